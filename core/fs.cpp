@@ -1,0 +1,71 @@
+#include "core/fs.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/crypto.h"
+#include "core/proc.h"
+
+namespace core::fs {
+
+Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode) {
+  stdfs::path tmp = path;
+  tmp += ".tmp-" + randomHex(6);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return failf("open {}: {}", tmp.string(), std::strerror(errno));
+  bool ok = proc::writeFull(fd, data.data(), data.size());
+  int err = errno;
+  ok = ::fsync(fd) == 0 && ok;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return failf("write {}: {}", tmp.string(), std::strerror(err ? err : EIO));
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return failf("rename {} {}: {}", tmp.string(), path.string(), std::strerror(err));
+  }
+  return {};
+}
+
+Result<std::string> readFile(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return failf("open {}: {}", path.string(), std::strerror(errno));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return failf("read {}: {}", path.string(), std::strerror(errno));
+  return ss.str();
+}
+
+stdfs::path homeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+namespace {
+stdfs::path fromEnv(const char* var, const char* fallback) {
+  if (const char* v = std::getenv(var); v && *v == '/') return v;
+  return homeDir() / fallback;
+}
+}  // namespace
+
+stdfs::path userConfigDir() { return fromEnv("XDG_CONFIG_HOME", ".config"); }
+stdfs::path userCacheDir() { return fromEnv("XDG_CACHE_HOME", ".cache"); }
+stdfs::path userDocumentsDir() { return fromEnv("XDG_DOCUMENTS_DIR", "Documents"); }
+
+bool isRegularFile(const stdfs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace core::fs

@@ -1,0 +1,32 @@
+// Files and the user's folders.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace core::fs {
+
+namespace stdfs = std::filesystem;
+
+// Writes data to a temporary name in path's folder, then renames it over path.
+Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode = stdfs::perms(0644));
+
+// Reads a whole file.
+Result<std::string> readFile(const stdfs::path& path);
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+stdfs::path userConfigDir();
+// The user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
+stdfs::path userCacheDir();
+// The user's Documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents.
+stdfs::path userDocumentsDir();
+// The home folder: $HOME, else the password database's entry.
+stdfs::path homeDir();
+
+// Whether path names an existing regular file (symbolic links followed).
+bool isRegularFile(const stdfs::path& path);
+
+}  // namespace core::fs

@@ -1,0 +1,33 @@
+#include "core/fs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+using namespace core;
+
+TEST(Fs, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto file = dir / "state.json";
+  ASSERT_TRUE(fs::atomicWrite(file, "first"));
+  ASSERT_TRUE(fs::atomicWrite(file, "second", std::filesystem::perms(0600)));
+  EXPECT_EQ(fs::readFile(file).value(), "second");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  EXPECT_FALSE(fs::atomicWrite(dir / "missing" / "x", "y"));
+  EXPECT_FALSE(fs::readFile(dir / "nothing"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Fs, UserFolders) {
+  ::setenv("HOME", "/home/u", 1);
+  ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("XDG_DOCUMENTS_DIR", "relative", 1);  // not absolute: ignored, as the XDG rules say
+  EXPECT_EQ(fs::userConfigDir(), "/cfg");
+  EXPECT_EQ(fs::userCacheDir(), "/home/u/.cache");
+  EXPECT_EQ(fs::userDocumentsDir(), "/home/u/Documents");
+}

@@ -1,0 +1,163 @@
+#include "core/json.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/text.h"
+
+namespace core::json {
+
+namespace {
+
+// Shortest text that reads back as d; plain decimals between 1e-6 and 1e21.
+void writeNumber(std::string& out, double d) {
+  char buf[64];
+  double a = std::fabs(d);
+  auto fmtc = (a != 0 && (a < 1e-6 || a >= 1e21)) ? std::chars_format::scientific : std::chars_format::fixed;
+  auto r = std::to_chars(buf, buf + sizeof buf, d, fmtc);
+  std::string_view s(buf, r.ptr - buf);
+  if (fmtc == std::chars_format::scientific) {
+    // "1e-07" → "1e-7", as JavaScript and Go write it.
+    size_t e = s.find('e');
+    out.append(s.substr(0, e + 2));
+    std::string_view exp = s.substr(e + 2);
+    while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
+    out.append(exp);
+    return;
+  }
+  out.append(s);
+}
+
+void writeString(std::string& out, std::string_view s) {
+  out += '"';
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    int32_t cp = utf8Next(s, i);
+    switch (cp) {
+      case -1: out += "\\ufffd"; continue;
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '<': out += "\\u003c"; continue;
+      case '>': out += "\\u003e"; continue;
+      case '&': out += "\\u0026"; continue;
+      case 0x2028: out += "\\u2028"; continue;
+      case 0x2029: out += "\\u2029"; continue;
+    }
+    if (cp < 0x20) out += fmt::format("\\u{:04x}", cp);
+    else out.append(s.substr(start, i - start));
+  }
+  out += '"';
+}
+
+void newline(std::string& out, int indent, int depth) {
+  if (indent < 0) return;
+  out += '\n';
+  out.append(static_cast<size_t>(indent * depth), ' ');
+}
+
+Result<> write(std::string& out, const Value& v, int indent, int depth) {
+  switch (v.type()) {
+    case Value::value_t::null: out += "null"; return {};
+    case Value::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return {};
+    case Value::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return {};
+    case Value::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return {};
+    case Value::value_t::number_float: {
+      double d = v.get<double>();
+      if (!std::isfinite(d)) return failf("json: unsupported value: {}", goFloat(d));
+      writeNumber(out, d);
+      return {};
+    }
+    case Value::value_t::string: writeString(out, v.get_ref<const std::string&>()); return {};
+    case Value::value_t::array: {
+      if (v.empty()) { out += "[]"; return {}; }
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ',';
+        first = false;
+        newline(out, indent, depth + 1);
+        if (auto r = write(out, e, indent, depth + 1); !r) return r;
+      }
+      newline(out, indent, depth);
+      out += ']';
+      return {};
+    }
+    case Value::value_t::object: {
+      if (v.empty()) { out += "{}"; return {}; }
+      out += '{';
+      bool first = true;
+      for (const auto& [k, e] : v.items()) {
+        if (!first) out += ',';
+        first = false;
+        newline(out, indent, depth + 1);
+        writeString(out, k);
+        out += indent < 0 ? ":" : ": ";
+        if (auto r = write(out, e, indent, depth + 1); !r) return r;
+      }
+      newline(out, indent, depth);
+      out += '}';
+      return {};
+    }
+    case Value::value_t::binary:
+    case Value::value_t::discarded:
+      return fail("json: unsupported value");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> dump(const Value& v, int indent) {
+  std::string out;
+  if (auto r = write(out, v, indent, 0); !r) return std::unexpected(r.error());
+  return out;
+}
+
+Result<Value> parse(std::string_view text) {
+  try {
+    return Value::parse(utf8Valid(text));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+const Value* member(const Value& obj, std::string_view key) {
+  if (!obj.is_object()) return nullptr;
+  if (auto it = obj.find(key); it != obj.end()) return &*it;
+  for (const auto& [k, e] : obj.items())
+    if (equalFold(k, key)) return &e;
+  return nullptr;
+}
+
+namespace {
+[[noreturn]] void wrongType(const Value& v, const char* what) {
+  throw TypeError("json: cannot read " + v.dump().substr(0, 40) + " as " + what);
+}
+}  // namespace
+
+void read(const Value& v, bool& out) {
+  if (!v.is_boolean()) wrongType(v, "a boolean");
+  out = v.get<bool>();
+}
+
+void read(const Value& v, std::string& out) {
+  if (!v.is_string()) wrongType(v, "a string");
+  out = v.get<std::string>();
+}
+
+void read(const Value& v, double& out) {
+  if (!v.is_number()) wrongType(v, "a number");
+  out = v.get<double>();
+}
+
+void read(const Value& v, float& out) {
+  if (!v.is_number()) wrongType(v, "a number");
+  out = static_cast<float>(v.get<double>());
+}
+
+void read(const Value& v, Value& out) { out = v; }
+
+}  // namespace core::json
