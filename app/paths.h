@@ -1,0 +1,18 @@
+// The program's folders and its own executable.
+#pragma once
+
+#include <filesystem>
+
+#include "core/result.h"
+
+namespace app {
+
+// Returns the program's configuration folder: the user's configuration folder joined
+// with "Lumastrider". Not created here; each writer makes the subfolders it needs.
+core::Result<std::filesystem::path> configDir();
+
+// Returns the path of the running executable with symbolic links followed, worked out
+// on the first call and then returned unchanged (the self-update renames the file later).
+const core::Result<std::filesystem::path>& exePath();
+
+}  // namespace app
