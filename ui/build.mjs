@@ -1,0 +1,92 @@
+// Builds the page: `node ui/build.mjs page <out dir> <guide url>` bundles ui/src into one
+// self-contained <out>/min/index.html (styles and script inline, nothing fetched) and copies
+// <out>/output.html; `node ui/build.mjs tests <out dir>` compiles every *.test.ts under ui/src
+// into <out>/*.test.mjs for Node's test runner.
+import * as esbuild from "esbuild";
+import { mkdir, readFile, readdir, rm, writeFile, rename } from "node:fs/promises";
+import { dirname, join, relative } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const src = join(dirname(fileURLToPath(import.meta.url)), "src");
+
+// The element the program fills with its stored copy of the settings; it must be there once,
+// at the end of the body right before the script, or the program can't put the settings in.
+const prefsPlaceholder = '<script type="application/json" id="lsPrefs">{}</script>';
+
+async function writeAtomic(path, text) {
+  await mkdir(dirname(path), { recursive: true });
+  await writeFile(path + ".new", text);
+  await rename(path + ".new", path);
+}
+
+function count(text, part) {
+  return text.split(part).length - 1;
+}
+
+async function buildPage(out, guideUrl) {
+  const result = await esbuild.build({
+    entryPoints: [join(src, "main.ts")],
+    bundle: true,
+    write: false,
+    outdir: "page",
+    format: "iife",
+    target: "es2022",
+    minify: true,
+    charset: "utf8",
+    legalComments: "none",
+    define: { LS_GUIDE_URL: JSON.stringify(guideUrl) },
+    logLevel: "warning",
+  });
+  const part = (ext) => result.outputFiles.find((f) => f.path.endsWith(ext))?.text ?? "";
+  const js = part(".js");
+  const css = part(".css");
+  if (/<\/script/i.test(js) || /<\/style/i.test(css)) throw new Error("the bundle would close its own element early");
+
+  const template = await readFile(join(src, "index.html"), "utf8");
+  // A function as the replacement keeps "$" in the bundle literal.
+  const page = template
+    .replace("<!--style-->", () => `<style>${css}</style>`)
+    .replace("<!--script-->", () => `<script>${js}</script>`);
+  if (count(page, prefsPlaceholder) !== 1) throw new Error(`the settings placeholder must appear exactly once in the page`);
+  if (!/<script type="application\/json" id="lsPrefs">\{\}<\/script>\s*<script>[^]*<\/script>\s*<\/body>/.test(page)) {
+    throw new Error("the settings placeholder must stand right before the page's script at the end of the body");
+  }
+  await writeAtomic(join(out, "min", "index.html"), page);
+  await writeAtomic(join(out, "output.html"), await readFile(join(src, "output.html"), "utf8"));
+}
+
+async function testSources(dir) {
+  const found = [];
+  for (const entry of await readdir(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) found.push(...(await testSources(path)));
+    else if (entry.name.endsWith(".test.ts")) found.push(path);
+  }
+  return found;
+}
+
+async function buildTests(out) {
+  await rm(out, { recursive: true, force: true });
+  const entryPoints = await testSources(src);
+  await esbuild.build({
+    entryPoints: entryPoints.map((p) => ({ in: p, out: relative(src, p).replace(/\.ts$/, "").replaceAll("/", "-") })),
+    bundle: true,
+    outdir: out,
+    outExtension: { ".js": ".mjs" },
+    platform: "node",
+    format: "esm",
+    target: "node20",
+    define: { LS_GUIDE_URL: '"https://example.invalid/guide"' },
+    logLevel: "warning",
+  });
+}
+
+const [what, out, guideUrl] = process.argv.slice(2);
+try {
+  if (what === "page" && out && guideUrl) await buildPage(out, guideUrl);
+  else if (what === "tests" && out) await buildTests(out);
+  else throw new Error("usage: build.mjs page <out dir> <guide url> | tests <out dir>");
+} catch (err) {
+  console.error(`ui/build.mjs: ${err.message}`);
+  process.exit(1);
+}

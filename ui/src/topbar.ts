@@ -1,0 +1,34 @@
+// The top bar: product name and version, the section switch (modes.ts), the update chip's slot,
+// Approvals, the Help menu and Quit (lifecycle.ts).
+
+import { dialogs } from "./dialogs";
+import { byId } from "./dom";
+import { checkNow } from "./feed";
+
+/** Shows the version line under the product name. */
+export function showVersion(version: string): void {
+  byId("version").textContent = version ? "v" + version : "";
+}
+
+function wireHelp(): void {
+  const menu = byId("helpMenu");
+  const button = byId("helpBtn");
+  const list = byId("helpList");
+  const setOpen = (open: boolean) => {
+    list.hidden = !open;
+    button.setAttribute("aria-expanded", String(open));
+  };
+  button.addEventListener("click", () => setOpen(list.hidden !== false));
+  document.addEventListener("click", (e) => {
+    if (!menu.contains(e.target as Node)) setOpen(false);
+  });
+  list.addEventListener("click", () => setOpen(false));
+  byId<HTMLAnchorElement>("guideLink").href = LS_GUIDE_URL;
+  byId("helpSupport").addEventListener("click", () => dialogs.support());
+  byId("helpUpdates").addEventListener("click", checkNow);
+}
+
+export function wireTopBar(): void {
+  wireHelp();
+  byId("approvalsBtn").addEventListener("click", () => dialogs.approvals());
+}
