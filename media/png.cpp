@@ -32,7 +32,7 @@ core::Result<rgbaImage> decodePNG(std::string_view png) {
   return img;
 }
 
-core::Result<std::string> encodePNG(const uint8_t* rgba, int w, int h) {
+core::Result<std::string> encodePNG(const uint8_t* rgba, int w, int h, PNGSpeed speed) {
   if (w <= 0 || h <= 0) return core::failf("can't write a PNG of {}x{} pixels", w, h);
   ctxPtr ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
   if (!ctx) return core::fail("can't write the PNG: out of memory");
@@ -42,6 +42,10 @@ core::Result<std::string> encodePNG(const uint8_t* rgba, int w, int h) {
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   int err = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  if (!err && speed == PNGSpeed::Fastest) {
+    err = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+    if (!err) err = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING);
+  }
   if (!err) err = spng_set_ihdr(ctx.get(), &ihdr);
   if (!err) err = spng_encode_image(ctx.get(), rgba, size_t(w) * size_t(h) * 4, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (err) return spngError("can't write the PNG", err);

@@ -18,7 +18,12 @@ struct rgbaImage {
 // Returns the image in PNG bytes, converted to RGBA8 (transparency chunks applied).
 core::Result<rgbaImage> decodePNG(std::string_view png);
 
+enum class PNGSpeed {
+  Default,  // zlib's default level with adaptive filtering
+  Fastest,  // zlib level 1 and no filtering: for pages shown at once
+};
+
 // Returns an RGBA8 image of w × h pixels as PNG bytes.
-core::Result<std::string> encodePNG(const uint8_t* rgba, int w, int h);
+core::Result<std::string> encodePNG(const uint8_t* rgba, int w, int h, PNGSpeed speed = PNGSpeed::Default);
 
 }  // namespace media
