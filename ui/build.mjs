@@ -76,7 +76,7 @@ async function buildTests(out) {
     platform: "node",
     format: "esm",
     target: "node20",
-    define: { LS_GUIDE_URL: '"https://example.invalid/guide"' },
+    packages: "external",
     logLevel: "warning",
   });
 }
