@@ -1,12 +1,186 @@
-// The program's entry: picks the start mode and runs it.
-#include <cstdio>
+// The program's entry: picks the start mode, finds ffmpeg, hands over to a running
+// instance, opens the listener, makes the application object, wires every
+// subsystem's routes and then serves, with the page in a browser or without.
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "app/browser.h"
 #include "app/diag.h"
+#include "app/feed.h"
+#include "app/ffmpeg_find.h"
+#include "app/instance.h"
+#include "app/lifecycle.h"
 #include "app/paths.h"
+#include "app/routes.h"
+#include "app/server.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "core/crypto.h"
+#include "core/fs.h"
+#include "core/proc.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace stdfs = std::filesystem;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+[[noreturn]] void fatal(const std::string& msg) {
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  app::exitProcess(1);
+}
+
+// The built-in venue table as a JSON array indented by one space; empty until the
+// screens subsystem provides the table.
+std::string venuesJSON() { return "[]\n"; }
+
+// The command-line renderer of the conversion jobs; not built yet.
+int runRender(const std::string& ffmpeg, const std::string& ffmpegHap, const std::vector<std::string>& args) {
+  std::fputs("the command-line render isn't built yet\n", stderr);
+  return 2;
+}
+
+// Renames the configuration folder of the program's former name once.
+void migrateConfig() {
+  stdfs::path base = core::fs::userConfigDir();
+  std::error_code ec;
+  if (base.empty() || stdfs::exists(base / "Lumastrider", ec) || !stdfs::is_directory(base / "Panelquilt", ec)) return;
+  stdfs::rename(base / "Panelquilt", base / "Lumastrider", ec);
+}
+
+// Opens the listener on 127.0.0.1:47613; an update restart waits for the old run to
+// let the port go. Falls back to any free port.
+void openListener(app::Server& server, bool updateRestart) {
+  auto r = server.listen("127.0.0.1", app::kPort);
+  for (int i = 0; !r && updateRestart && i < 40; ++i) {
+    std::this_thread::sleep_for(250ms);
+    r = server.listen("127.0.0.1", app::kPort);
+  }
+  if (!r) r = server.listen("127.0.0.1", 0);
+  if (!r) fatal(r.error().message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)app::exePath();
+  std::vector<std::string> args(argv + 1, argv + argc);
+
+  // 1. The venue table, before anything else.
+  if (!args.empty() && args[0] == "--venues-json") {
+    std::fputs(venuesJSON().c_str(), stdout);
+    return 0;
+  }
+
+  core::proc::ignoreSigpipe();
+  app::handleTermSignals();
+  (void)app::exePath();  // fixed now, before an update can rename the file
+  migrateConfig();
+
+  // 4. ffmpeg: beside the program, else on PATH; the variables override what was found.
+  std::string ffmpeg;
+  if (auto bundled = app::bundledFFmpeg()) {
+    ffmpeg = *bundled;
+  } else if (ffmpeg = core::proc::lookPath("ffmpeg"); ffmpeg.empty()) {
+    fatal("ffmpeg not found: " + bundled.error().message);
+  }
+  if (std::string v = env("MOSAICOR_FFMPEG"); !v.empty()) ffmpeg = v;
+  std::string ffmpegHap = env("MOSAICOR_FFMPEG_HAP");
+  if (ffmpegHap.empty()) ffmpegHap = app::hapFFmpeg(ffmpeg);
+  if (ffmpegHap.empty()) ffmpegHap = ffmpeg;
+
+  // 5. The command-line renderer.
+  if (args.size() >= 2 && args[0] == "--render") {
+    return runRender(ffmpeg, ffmpegHap, std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+
+  // 6. An update restart keeps the old run's token so the open page goes on working.
+  std::string restartToken = env("LS_RESTART_TOKEN");
+  ::unsetenv("LS_RESTART_TOKEN");
+  const bool updateRestart = !restartToken.empty();
+  std::string updatedFrom = env("LS_UPDATED_FROM");
+
+  // 8. Hand over to a running instance.
+  if (!updateRestart) {
+    if (auto hello = app::askHello(app::kPort, 2s); hello && hello->App == app::kProduct && !hello->URL.empty()) {
+      std::string address = app::runningAddress(*hello);
+      if (!app::showRunning(address, hello->PID, 2s)) (void)app::openAppWindow(address);
+      return 0;
+    }
+  }
+
+  // 9. The listener; 10. the token; 11. the log file.
+  app::Server server;
+  openListener(server, updateRestart);
+  const std::string serverURL = "http://" + server.address();
+  std::string token = app::tokenFor(restartToken);
+  const std::string pageAddress = serverURL + "/?t=" + token;
   app::startLogFile();
-  app::logf(app::kInfo, "Lumastrider starting");
-  return 0;
+
+  // 12. The application object. The routes hold on to it for the whole run.
+  auto* a = new app::app(ffmpeg, ffmpegHap, token);
+  app::atExit([a] { a->stopJob(); });
+  app::atExit(app::removeInstanceFile);
+  app::atExit(app::removeRedirectFile);
+
+  // 13. Every subsystem's routes, then the stubs of the ones not built yet.
+  app::Routes routes;
+  app::addAppRoutes(routes, *a, serverURL);
+  app::addUnbuiltRoutes(routes, *a);
+  server.setRoutes(std::move(routes));
+
+  // 14-17. The start lines.
+  const auto& s = app::settings();
+  app::logf(app::kInfo, "{} {} on {}/{} · {}", app::kProduct, s.version, app::kOS, app::kArch, s.copyright);
+  if (!updatedFrom.empty()) {
+    ::unsetenv("LS_UPDATED_FROM");
+    app::logf(app::kOk, "Updated from {} to {}", updatedFrom, s.version);
+    app::setFeed([&](app::feedStatus& f) { f.Updated = updatedFrom; });
+    if (const auto& exe = app::exePath()) {
+      std::thread([old = exe->string() + ".old"] {
+        std::this_thread::sleep_for(5s);
+        std::error_code ec;
+        stdfs::remove(old, ec);
+      }).detach();
+    }
+  }
+  app::logf(app::kInfo, "ffmpeg: {}", ffmpeg);
+  if (ffmpegHap != ffmpeg) app::logf(app::kInfo, "ffmpeg for HAP: {}", ffmpegHap);
+  std::thread([ffmpeg] { app::ffmpegVersion(ffmpeg); }).detach();
+  std::fprintf(stderr, "%s %s running at %s (ffmpeg: %s). %s\n", std::string(app::kProduct).c_str(), s.version.c_str(),
+               serverURL.c_str(), ffmpeg.c_str(), s.copyright.c_str());
+  std::fflush(stderr);
+
+  if (auto r = app::writeInstanceFile({serverURL, token, ::getpid()}); !r) {
+    app::logf(app::kWarn, "Couldn't write the instance file: {}", r.error().message);
+  }
+
+  // 18. With a browser: serve on a task, open the page, watch for idleness.
+  if (env("MOSAICOR_NO_BROWSER").empty()) {
+    std::thread([&server] {
+      auto r = server.serve();
+      fatal(r ? "the server stopped" : r.error().message);
+    }).detach();
+    if (auto r = app::openAppWindow(pageAddress); !r) {
+      app::logf(app::kWarn, "Couldn't open the page in a browser: {}", r.error().message);
+    }
+    std::thread([a] { a->idleWatch(); }).detach();
+    while (true) std::this_thread::sleep_for(24h);
+  }
+
+  // 19. Server only.
+  std::thread([a] { a->idleWatch(); }).detach();
+  auto r = server.serve();
+  fatal(r ? "the server stopped" : r.error().message);
 }

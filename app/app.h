@@ -1,0 +1,51 @@
+// The application object: one per process, made by start-up and shared by every
+// route and task.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace app {
+
+using clock = std::chrono::steady_clock;
+
+class Request;
+
+// The part of the job slot the core reads. The job runner keeps its full job state
+// beside it and sets Running under the application mutex.
+struct jobSlot {
+  bool Running = false;
+};
+
+struct app {
+  std::string ffmpeg;     // ffmpeg for everything but HAP output
+  std::string ffmpegHap;  // ffmpeg for HAP output; equal to ffmpeg when none of its own
+  std::string token;      // the per-run token, 32 hex digits
+
+  std::mutex mu;                 // the application mutex: job, cancel, lastSeen
+  jobSlot job;                   // guarded by mu
+  std::function<void()> cancel;  // cancels the running job; empty until one started; guarded by mu
+  clock::time_point lastSeen;    // last API call that passed the token check; guarded by mu
+  std::atomic<int64_t> calls{0};  // API calls that passed the token check
+  clock::time_point started;
+
+  app(std::string ffmpeg, std::string ffmpegHap, std::string token)
+      : ffmpeg(std::move(ffmpeg)), ffmpegHap(std::move(ffmpegHap)), token(std::move(token)),
+        lastSeen(clock::now()), started(lastSeen) {}
+
+  // Returns whether the job slot says a job runs.
+  bool jobRunning();
+  // Cancels the running job when there is one and a cancel function is set; returns whether it did.
+  bool stopJob();
+  // The idle watch: every 15 s ends the process when no job runs and no API call came for 300 s.
+  [[noreturn]] void idleWatch();
+
+  // Returns whether the request carries the token ("X-Token", else the query "t").
+  bool authorized(const Request& req) const;
+};
+
+}  // namespace app

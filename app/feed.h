@@ -1,0 +1,52 @@
+// The feed status: the online-service status the page polls through "/api/feed".
+// It lives here because start-up and the venue merge write it before the online
+// services exist; every change goes through setFeed under the one feed lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+
+namespace app {
+
+// An update offer as the online service signs it and as the program keeps it.
+struct updateInfo {
+  std::string V;    // "v": version, dotted numbers
+  std::string N;    // "n": release notes
+  int64_t D = 0;    // "d": release date, carried along
+  std::string P;    // "p": platform
+  int64_t Z = 0;    // "z": size of the gzip file
+  std::string H;    // "h": SHA-256 of the gzip file
+  std::string Bin;  // "bin": the unpacked executable; omitted when empty
+};
+core::json::Value toJSON(const updateInfo& u);
+void fromJSON(const core::json::Reader& r, updateInfo& u);
+
+struct feedStatus {
+  std::string Version;
+  int64_t ScreensRev = 0;
+  int64_t VenuesRev = 0;
+  std::string VenueNote;  // omitted when empty
+  int64_t VenueNoteAt = 0;  // omitted when 0
+  std::optional<updateInfo> Update;  // omitted when none
+  bool UpdateReady = false;
+  double UpdatePct = 0;  // omitted when 0
+  std::string UpdateError;  // omitted when empty
+  std::string Updated;  // omitted when empty
+  int64_t Checked = 0;  // omitted when 0
+  std::string CheckError;  // omitted when empty
+  bool OwnWindow = false;  // omitted when false; set only by "/api/feed"
+};
+core::json::Value toJSON(const feedStatus& f);
+
+// Runs change once on the feed status under its lock. Lock order: screensLock
+// before the feed lock; the log's lock after it.
+void setFeed(const std::function<void(feedStatus&)>& change);
+
+// Returns a copy of the feed status with "version" filled in and "bin" removed.
+feedStatus feedSnapshot();
+
+}  // namespace app

@@ -1,0 +1,20 @@
+// The ways the process ends. Every end goes through exitProcess, so a running job is
+// cancelled, its ffmpeg children are killed and the instance file is removed first.
+#pragma once
+
+#include <functional>
+
+namespace app {
+
+// Adds a step to run on the way out, before the children are killed. Start-up only.
+void atExit(std::function<void()> step);
+
+// Runs the exit steps once, kills every child process and ends with status, without
+// running static destructors (tasks may still be running). Safe from any thread.
+[[noreturn]] void exitProcess(int status);
+
+// Blocks SIGTERM and SIGINT in this thread and every thread started after it, and ends
+// the process through exitProcess(0) when one arrives. Call before starting threads.
+void handleTermSignals();
+
+}  // namespace app

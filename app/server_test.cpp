@@ -1,0 +1,150 @@
+#include "app/server.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/diag.h"
+#include "app/startup.h"
+
+using namespace app;
+
+namespace {
+
+const std::string kToken = "0123456789abcdef0123456789abcdef";
+
+httplib::Request request(const std::string& path, const std::string& header = "", const std::string& query = "") {
+  httplib::Request r;
+  r.path = path;
+  if (!header.empty()) r.headers.emplace("X-Token", header);
+  if (!query.empty()) r.params.emplace("t", query);
+  return r;
+}
+
+}  // namespace
+
+TEST(Server, LocalHost) {
+  struct Case {
+    std::string host;
+    bool ok;
+  } cases[] = {
+      {"127.0.0.1:47613", true}, {"LOCALHOST", true}, {"localhost.:47613", true}, {"[::1]:47613", true},
+      {"::1", true},             {"[::1]", true},     {"127.0.0.1", true},        {"localhost:", true},
+      {"127.0.0.2", false},      {"example.com", false}, {"localhost..", false},  {"", false},
+      {"127.0.0.1.evil:80", false}, {"[::1]:1:2", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(localHost(c.host), c.ok) << c.host;
+}
+
+TEST(Server, Authorized) {
+  app::app a("ffmpeg", "ffmpeg", kToken);
+  struct Case {
+    std::string header, query;
+    bool ok;
+  } cases[] = {
+      {kToken, "", true},
+      {"", kToken, true},
+      {"wrong", kToken, false},  // a wrong header is not rescued by "t"
+      {kToken.substr(1), "", false},
+      {"", "", false},
+      {kToken + "0", "", false},
+  };
+  for (const auto& c : cases) {
+    auto http = request("/api/info", c.header, c.query);
+    EXPECT_EQ(a.authorized(Request(http, nullptr)), c.ok) << c.header << " / " << c.query;
+  }
+}
+
+TEST(Server, RoutesMatchExactlyOrBelowAFolder) {
+  Routes routes;
+  std::string hit;
+  for (std::string p : {"/", "/api/preview", "/api/preview/image", "/playout/media/"}) {
+    routes.handle(p, [&hit, p](const Request&, httplib::Response&) { hit = p; });
+  }
+  struct Case {
+    std::string path, want;
+  } cases[] = {
+      {"/api/preview", "/api/preview"},   {"/api/preview/image", "/api/preview/image"},
+      {"/api/preview/x", "/"},            {"/playout/media/", "/playout/media/"},
+      {"/playout/media/a/b.mov", "/playout/media/"}, {"/playout/mediax", "/"},
+      {"/favicon.ico", "/"},
+  };
+  for (const auto& c : cases) {
+    const RawHandler* h = routes.match(c.path);
+    ASSERT_NE(h, nullptr) << c.path;
+    httplib::Response res;
+    auto http = request(c.path);
+    (*h)(Request(http, nullptr), res);
+    EXPECT_EQ(hit, c.want) << c.path;
+  }
+  EXPECT_DEATH(routes.handle("/api/preview", nullptr), "route registered twice: /api/preview");
+}
+
+TEST(Server, ApiWrapperChecksCountsAndAnswers) {
+  app::app a("ffmpeg", "ffmpeg", kToken);
+  auto seen = a.lastSeen;
+  core::Result<core::json::Value> next;
+  RawHandler h = api(a, [&](const Request&) { return next; });
+
+  httplib::Response refused;
+  auto bad = request("/api/start", "nope");
+  h(Request(bad, nullptr), refused);
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.body, "forbidden\n");
+  EXPECT_EQ(a.calls.load(), 0);
+  EXPECT_EQ(a.lastSeen, seen);
+
+  struct Case {
+    core::Result<core::json::Value> out;
+    int status;
+    std::string body;
+  } cases[] = {
+      {core::json::Value(), 200, "null\n"},
+      {core::json::Writer().put("ok", true).done(), 200, "{\"ok\":true}\n"},
+      {core::fail("a <b> & c"), 400, "{\"error\":\"a \\u003cb\\u003e \\u0026 c\"}\n"},
+      {core::json::Writer().put("x", std::numeric_limits<double>::infinity()).done(), 500, ""},
+  };
+  auto good = request("/api/start", "", kToken);
+  int64_t calls = 0;
+  for (auto& c : cases) {
+    next = c.out;
+    httplib::Response res;
+    res.status = 200;
+    h(Request(good, nullptr), res);
+    EXPECT_EQ(res.status, c.status);
+    EXPECT_EQ(res.get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res.get_header_value("Cache-Control"), "no-store");
+    if (!c.body.empty()) EXPECT_EQ(res.body, c.body);
+    else EXPECT_THAT(res.body, ::testing::StartsWith("{\"error\":"));
+    EXPECT_EQ(a.calls.load(), ++calls);
+  }
+  EXPECT_GT(a.lastSeen, seen);
+  auto [lines, last] = theLog().since(0);
+  bool logged = false;
+  for (const auto& l : lines) logged |= l.Kind == "err" && l.Text == "start: a <b> & c";
+  EXPECT_TRUE(logged);
+}
+
+TEST(Server, ApiWrapperTurnsExceptionsIntoErrors) {
+  app::app a("ffmpeg", "ffmpeg", kToken);
+  RawHandler h = api(a, [](const Request&) -> core::Result<core::json::Value> { throw std::runtime_error("boom"); });
+  httplib::Response res;
+  auto good = request("/api/x", kToken);
+  h(Request(good, nullptr), res);
+  EXPECT_EQ(res.status, 400);
+  EXPECT_EQ(res.body, "{\"error\":\"boom\"}\n");
+}
+
+TEST(Startup, TokenForARestart) {
+  std::string upper = "0123456789ABCDEF0123456789ABCDEF";
+  EXPECT_EQ(tokenFor(upper), upper);
+  EXPECT_EQ(tokenFor(kToken), kToken);
+  for (std::string bad : {std::string(""), upper.substr(1), std::string("0123456789abcdef0123456789abcdeg")}) {
+    std::string t = tokenFor(bad);
+    EXPECT_NE(t, bad);
+    EXPECT_THAT(t, ::testing::MatchesRegex("[0-9a-f]{32}"));
+  }
+  EXPECT_NE(tokenFor(""), tokenFor(""));
+}

@@ -1,0 +1,121 @@
+// Routes of subsystems that are not built yet. A subsystem that lands registers its
+// routes in its own add…Routes function and removes its paths from this table; a path
+// registered twice stops the program at start-up, so a stale row shows at once.
+#include "app/routes.h"
+
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+struct unbuiltRoute {
+  std::string_view path;
+  bool raw;  // a raw handler: checks the token itself and is not counted as a call
+};
+
+constexpr unbuiltRoute kUnbuiltRoutes[] = {
+    // Conversion jobs
+    {"/api/pick", false},
+    {"/api/pick-folder", false},
+    {"/api/probe", false},
+    {"/api/start", false},
+    {"/api/batch/pick", false},
+    {"/api/batch/check", false},
+    {"/api/batch/start", false},
+    {"/api/batch/fulllength", false},
+    {"/api/cancel", false},
+    {"/api/status", false},
+    {"/api/thumb", true},
+    {"/api/preview", false},
+    {"/api/preview/image", true},
+    {"/api/preview/save", false},
+    // Screens and venues
+    {"/api/screens", false},
+    {"/api/screens/save", false},
+    // Test patterns
+    {"/api/pattern/start", false},
+    {"/api/pattern/preview", false},
+    // Shared helpers and page settings of the application core
+    {"/api/reveal", false},
+    {"/api/prefs", false},
+    // Design studio
+    {"/api/design/info", false},
+    {"/api/design/build", false},
+    {"/api/design/names", false},
+    {"/api/design/stream/open", false},
+    {"/api/design/stream/frames", false},
+    {"/api/design/stream/close", false},
+    {"/api/design/audio/add", false},
+    {"/api/design/audio/open", false},
+    {"/api/design/audio/file", true},
+    {"/api/design/video/pick", false},
+    {"/api/design/video/add", false},
+    {"/api/design/video/upload", false},
+    {"/api/design/video/status", false},
+    {"/api/design/video/frame", true},
+    {"/api/design/names/progress", false},
+    {"/api/design/names/cancel", false},
+    {"/api/fonts", false},
+    {"/api/fonts/file", true},
+    {"/api/kits", false},
+    {"/api/kits/save", false},
+    {"/api/kits/delete", false},
+    // Playlists and reports (playlistRoutes), with the playout's playlist route
+    {"/api/playlist/plan", false},
+    {"/api/playlist/save", false},
+    {"/api/playlist/open", false},
+    {"/api/playlist/make", false},
+    {"/api/playlist/report", false},
+    {"/api/playlist/plays", false},
+    {"/api/playout/playlist", false},
+    // Online services
+    {"/api/feed/check", false},
+    {"/api/feed/soon", false},
+    {"/api/update/install", false},
+    {"/api/suggest", false},
+    {"/api/support/preview", false},
+    {"/api/support/send", false},
+    {"/api/support/save", false},
+    {"/api/approval/send", false},
+    {"/api/approval/progress", false},
+    {"/api/approval/cancel", false},
+    {"/api/approval/list", false},
+    {"/api/approval/pick", false},
+    {"/api/approval/mail", false},
+    // Playout (addPlayoutRoutes)
+    {"/output", true},
+    {"/playout/media/", true},
+    {"/api/playout/state", false},
+    {"/api/playout/wait", false},
+    {"/api/playout/show", false},
+    {"/api/playout/go", false},
+    {"/api/playout/report", false},
+    {"/api/playout/pick", false},
+    {"/api/playout/displays", false},
+    {"/api/playout/output/open", false},
+    {"/api/playout/output/close", false},
+    {"/api/playout/send", false},
+    {"/api/playout/refresh", false},
+};
+
+constexpr std::string_view kUnbuilt = "this part of Lumastrider isn't built yet";
+
+}  // namespace
+
+void addUnbuiltRoutes(Routes& routes, app& a) {
+  Operation unbuilt = [](const Request&) -> core::Result<core::json::Value> { return core::fail(std::string(kUnbuilt)); };
+  for (const auto& r : kUnbuiltRoutes) {
+    if (!r.raw) {
+      routes.handle(std::string(r.path), api(a, unbuilt));
+      continue;
+    }
+    routes.handle(std::string(r.path), [&a](const Request& req, httplib::Response& res) {
+      if (!a.authorized(req)) return plainError(res, 403, "forbidden");
+      res.status = 400;
+      writeJSON(res, core::json::Writer().put("error", kUnbuilt).done());
+    });
+  }
+}
+
+}  // namespace app
