@@ -9,7 +9,20 @@
 
 #include <fmt/format.h>
 
+#include "core/proc.h"
+#include "media/filestamp.h"
+
 namespace media {
+
+namespace {
+
+constexpr int kThumbW = 1024, kThumbH = 20;
+constexpr size_t kCacheMax = 40;
+
+std::mutex sceneMu;
+std::unordered_map<std::string, std::vector<double>> sceneStartCache;
+
+}  // namespace
 
 std::vector<float> frameProfile(const uint8_t* frame, int w, int h) {
   std::vector<float> sum(w, 0.f);
@@ -108,6 +121,36 @@ std::vector<double> pickSceneStarts(const sceneMeter& m, double fps) {
   return kept;
 }
 
+std::vector<double> findSceneStarts(const std::string& ffmpeg, const VideoInfo& v) {
+  if (v.FPS <= 0) return {};
+  sceneMeter m;
+  auto r = core::proc::run(
+      {{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-t", "60", "-an", "-vf",
+        fmt::format("scale={}:{}:flags=area,format=rgb24", kThumbW, kThumbH), "-f", "rawvideo", "pipe:1"}},
+      {.reader =
+           [&](int fd) {
+             Frame buf(kThumbW * kThumbH * 3);
+             while (core::proc::readFull(fd, buf.data(), buf.size()) == buf.size()) m.add(buf.data(), kThumbW, kThumbH);
+           },
+       .onStderr = [](std::string_view) {}});
+  if (!r) return {};
+  return pickSceneStarts(m, v.FPS);
+}
+
+std::vector<double> sceneStarts(const std::string& ffmpeg, const VideoInfo& v) {
+  std::string key = v.Path;
+  if (auto st = stampOf(v.Path)) key = fmt::format("{}|{}|{}", v.Path, st->mod, st->size);
+  {
+    std::lock_guard lock(sceneMu);
+    if (auto it = sceneStartCache.find(key); it != sceneStartCache.end()) return it->second;
+  }
+  std::vector<double> starts = findSceneStarts(ffmpeg, v);
+  std::lock_guard lock(sceneMu);
+  if (sceneStartCache.size() > kCacheMax) sceneStartCache = {};
+  sceneStartCache[key] = starts;
+  return starts;
+}
+
 namespace {
 
 // One run of analysis frames planned together.
@@ -187,6 +230,11 @@ core::Result<SmartPlan> planScenesAt(const std::vector<double>& starts, std::spa
   for (seg& s : segs) out.scenes.push_back({s.from, std::make_shared<const SmartPlan>(std::move(*s.plan))});
   out.scenes[0].From = 0;
   return out;
+}
+
+core::Result<SmartPlan> planScenes(const std::string& ffmpeg, const VideoInfo& v, std::span<const Frame> frames, int w,
+                                   int h, int outW) {
+  return planScenesAt(sceneStarts(ffmpeg, v), frames, w, h, outW);
 }
 
 }  // namespace media

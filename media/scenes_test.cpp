@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media/test_util.h"
+
 namespace media {
 namespace {
 
@@ -131,6 +133,33 @@ TEST(PlanScenesAt, JoinsOrKeepsTheWholePlan) {
   ASSERT_FALSE(plan);
   EXPECT_EQ(plan.error().message,
             "this video's artwork doesn't repeat across its width, so it can't be extended smartly (in the part from 1.0 s)");
+}
+
+TEST(SceneStarts, FindsCutsAndFadesInClips) {
+  testing::TempDir dir;
+  std::string cut = dir / "cut.mp4", fade = dir / "fade.mp4";
+  ASSERT_TRUE(testing::ffmpeg({"-filter_complex",
+                               "testsrc=size=320x60:rate=25:duration=2[a];smptebars=size=320x60:rate=25:duration=2[b];"
+                               "[a][b]concat=n=2",
+                               "-pix_fmt", "yuv420p", cut}));
+  ASSERT_TRUE(testing::ffmpeg({"-filter_complex",
+                               "testsrc=size=320x60:rate=25:duration=2.5,fade=out:st=1.5:d=0.8[a];"
+                               "testsrc=size=320x60:rate=25:duration=2.5,fade=in:st=0:d=0.8[b];[a][b]concat=n=2",
+                               "-pix_fmt", "yuv420p", fade}));
+  VideoInfo v{.Path = cut, .FPS = 25};
+  EXPECT_EQ(findSceneStarts("ffmpeg", v), std::vector<double>{2.0});
+  v.Path = fade;
+  std::vector<double> starts = findSceneStarts("ffmpeg", v);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_GE(starts[0], 2.28);  // black from 2.3 s to 2.5 s
+  EXPECT_LE(starts[0], 2.52);
+
+  // Nothing without a rate or an ffmpeg; the second ask is answered from the cache.
+  EXPECT_TRUE(findSceneStarts("ffmpeg", {.Path = cut}).empty());
+  EXPECT_TRUE(findSceneStarts(dir / "no-ffmpeg", {.Path = cut, .FPS = 25}).empty());
+  v.Path = cut;
+  EXPECT_EQ(sceneStarts("ffmpeg", v), std::vector<double>{2.0});
+  EXPECT_EQ(sceneStarts(dir / "no-ffmpeg", v), std::vector<double>{2.0});
 }
 
 }  // namespace
