@@ -1,0 +1,65 @@
+#include "screens/saved.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/paths.h"
+#include "core/fs.h"
+#include "core/json.h"
+
+namespace screens {
+
+namespace {
+
+// The file's one member.
+struct screensFileDoc {
+  std::optional<std::vector<Screen>> screens;  // missing or null: not saved
+};
+
+void fromJSON(const core::json::Reader& r, screensFileDoc& d) { r("screens", d.screens); }
+
+// Creates dir and its missing parents with permission bits 0755.
+core::Result<> makeDirs(const std::filesystem::path& dir) {
+  std::filesystem::path p;
+  for (const auto& part : dir) {
+    p /= part;
+    if (::mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) return core::failf("mkdir {}: {}", p.string(), std::strerror(errno));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::mutex& screensLock() {
+  static std::mutex mu;
+  return mu;
+}
+
+core::Result<std::filesystem::path> screensFile() {
+  auto dir = app::configDir();
+  if (!dir) return std::unexpected(dir.error());
+  return *dir / "screens.json";
+}
+
+std::optional<std::vector<Screen>> readSavedScreens() {
+  auto path = screensFile();
+  if (!path) return std::nullopt;
+  auto text = core::fs::readFile(*path);
+  if (!text) return std::nullopt;
+  auto doc = core::json::decode<screensFileDoc>(*text);
+  if (!doc) return std::nullopt;
+  return std::move(doc->screens);
+}
+
+core::Result<> writeSavedScreens(const std::vector<Screen>& list) {
+  auto path = screensFile();
+  if (!path) return std::unexpected(path.error());
+  if (auto r = makeDirs(path->parent_path()); !r) return r;
+  auto text = core::json::dump(core::json::Writer().put("screens", list).done(), 2);
+  if (!text) return std::unexpected(text.error());
+  return core::fs::atomicWrite(*path, *text);
+}
+
+}  // namespace screens
