@@ -26,6 +26,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "screens/venues.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ std::string env(const char* name) {
   std::fprintf(stderr, "%s\n", msg.c_str());
   app::exitProcess(1);
 }
-
-// The built-in venue table as a JSON array indented by one space; empty until the
-// screens subsystem provides the table.
-std::string venuesJSON() { return "[]\n"; }
 
 // The command-line renderer of the conversion jobs; not built yet.
 int runRender(const std::string& ffmpeg, const std::string& ffmpegHap, const std::vector<std::string>& args) {
@@ -77,9 +74,9 @@ void openListener(app::Server& server, bool updateRestart) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 
-  // 1. The venue table, before anything else.
+  // The venue table, before anything else.
   if (!args.empty() && args[0] == "--venues-json") {
-    std::fputs(venuesJSON().c_str(), stdout);
+    std::fputs(screens::venuesJSON().c_str(), stdout);
     return 0;
   }
 
@@ -88,7 +85,7 @@ int main(int argc, char** argv) {
   (void)app::exePath();  // fixed now, before an update can rename the file
   migrateConfig();
 
-  // 4. ffmpeg: beside the program, else on PATH; the variables override what was found.
+  // ffmpeg: beside the program, else on PATH; the variables override what was found.
   std::string ffmpeg;
   if (auto bundled = app::bundledFFmpeg()) {
     ffmpeg = *bundled;
@@ -100,27 +97,27 @@ int main(int argc, char** argv) {
   if (ffmpegHap.empty()) ffmpegHap = app::hapFFmpeg(ffmpeg);
   if (ffmpegHap.empty()) ffmpegHap = ffmpeg;
 
-  // 5. The command-line renderer.
+  // The command-line renderer.
   if (args.size() >= 2 && args[0] == "--render") {
     return runRender(ffmpeg, ffmpegHap, std::vector<std::string>(args.begin() + 1, args.end()));
   }
 
-  // 6. An update restart keeps the old run's token so the open page goes on working.
+  // An update restart keeps the old run's token so the open page goes on working.
   std::string restartToken = env("LS_RESTART_TOKEN");
   ::unsetenv("LS_RESTART_TOKEN");
   const bool updateRestart = !restartToken.empty();
   std::string updatedFrom = env("LS_UPDATED_FROM");
 
-  // 8. Hand over to a running instance.
+  // Hand over to a running instance.
   if (!updateRestart) {
     if (auto hello = app::askHello(app::kPort, 2s); hello && hello->App == app::kProduct && !hello->URL.empty()) {
       std::string address = app::runningAddress(*hello);
       if (!app::showRunning(address, hello->PID, 2s)) (void)app::openAppWindow(address);
-      return 0;
+      app::exitProcess(0);
     }
   }
 
-  // 9. The listener; 10. the token; 11. the log file.
+  // The listener, the token and the log file.
   app::Server server;
   openListener(server, updateRestart);
   const std::string serverURL = "http://" + server.address();
@@ -128,19 +125,19 @@ int main(int argc, char** argv) {
   const std::string pageAddress = serverURL + "/?t=" + token;
   app::startLogFile();
 
-  // 12. The application object. The routes hold on to it for the whole run.
+  // The application object. The routes hold on to it for the whole run.
   auto* a = new app::app(ffmpeg, ffmpegHap, token);
   app::atExit([a] { a->stopJob(); });
   app::atExit(app::removeInstanceFile);
   app::atExit(app::removeRedirectFile);
 
-  // 13. Every subsystem's routes, then the stubs of the ones not built yet.
+  // Every subsystem's routes, then the stubs of the ones not built yet.
   app::Routes routes;
   app::addAppRoutes(routes, *a, serverURL);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 
-  // 14-17. The start lines.
+  // The start lines.
   const auto& s = app::settings();
   app::logf(app::kInfo, "{} {} on {}/{} · {}", app::kProduct, s.version, app::kOS, app::kArch, s.copyright);
   if (!updatedFrom.empty()) {
@@ -166,7 +163,7 @@ int main(int argc, char** argv) {
     app::logf(app::kWarn, "Couldn't write the instance file: {}", r.error().message);
   }
 
-  // 18. With a browser: serve on a task, open the page, watch for idleness.
+  // With a browser: serve on a task, open the page, watch for idleness.
   if (env("MOSAICOR_NO_BROWSER").empty()) {
     std::thread([&server] {
       auto r = server.serve();
@@ -179,7 +176,7 @@ int main(int argc, char** argv) {
     while (true) std::this_thread::sleep_for(24h);
   }
 
-  // 19. Server only.
+  // Server only.
   std::thread([a] { a->idleWatch(); }).detach();
   auto r = server.serve();
   fatal(r ? "the server stopped" : r.error().message);

@@ -1,0 +1,130 @@
+// The local API server seen from outside: Host guard, token check, the route table.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { setup, startApp } from './lib/app.mjs';
+
+// Every route of the table but "/" and "/hello"; each needs the token.
+const tokenRoutes = [
+  '/api/info', '/api/pick', '/api/pick-folder', '/api/probe', '/api/start', '/api/screens', '/api/screens/save',
+  '/api/batch/pick', '/api/batch/check', '/api/batch/start', '/api/batch/fulllength', '/api/pattern/start',
+  '/api/pattern/preview', '/api/cancel', '/api/status', '/api/reveal', '/api/open-link', '/api/quit', '/api/bye',
+  '/api/show', '/api/prefs', '/api/thumb', '/api/preview', '/api/preview/image', '/api/preview/save', '/api/log',
+  '/api/design/info', '/api/design/build', '/api/design/names', '/api/design/stream/open',
+  '/api/design/stream/frames', '/api/design/stream/close', '/api/design/audio/add', '/api/design/audio/open',
+  '/api/design/audio/file', '/api/design/video/pick', '/api/design/video/add', '/api/design/video/upload',
+  '/api/design/video/status', '/api/design/video/frame', '/api/design/names/progress', '/api/design/names/cancel',
+  '/api/fonts', '/api/fonts/file', '/api/kits', '/api/kits/save', '/api/kits/delete', '/api/playlist/plan',
+  '/api/playlist/save', '/api/playlist/open', '/api/playlist/make', '/api/playlist/report', '/api/playlist/plays',
+  '/api/playout/playlist', '/api/feed', '/api/feed/check', '/api/feed/soon', '/api/update/install', '/api/suggest',
+  '/api/support/preview', '/api/support/send', '/api/support/save', '/api/approval/send',
+  '/api/approval/progress', '/api/approval/cancel', '/api/approval/list', '/api/approval/pick',
+  '/api/approval/mail', '/output', '/playout/media/', '/api/playout/state', '/api/playout/wait',
+  '/api/playout/show', '/api/playout/go', '/api/playout/report', '/api/playout/pick', '/api/playout/displays',
+  '/api/playout/output/open', '/api/playout/output/close', '/api/playout/send', '/api/playout/refresh',
+];
+
+describe('local API server', () => {
+  let env, app;
+  before(async () => {
+    env = await setup();
+    app = await startApp(env.ns, env.dirs);
+  });
+  after(() => env.cleanup());
+
+  test('the Host guard comes first on every path', async () => {
+    const pass = ['127.0.0.1:47613', 'LOCALHOST', 'localhost.:47613', '[::1]:47613', '::1', '[::1]'];
+    const refuse = ['127.0.0.2', 'example.com', 'localhost..', ''];
+    for (const p of ['/', '/hello', '/api/info', '/api/unknown']) {
+      for (const host of pass) {
+        const res = await env.ns.request(`${p}?t=${app.token}`, { host });
+        assert.notEqual(res.status, 403, `${p} with Host ${host}`);
+      }
+      for (const host of [...refuse, null]) {
+        const res = await env.ns.request(p, { host });
+        assert.equal(res.status, 403, `${p} with Host ${host}`);
+        assert.equal(res.body, 'forbidden\n');
+      }
+    }
+  });
+
+  test('/hello names the instance without its token, and counts calls', async () => {
+    const first = JSON.parse((await env.ns.request('/hello')).body);
+    assert.deepEqual(Object.keys(first), ['App', 'Calls', 'PID', 'URL']);
+    assert.equal(first.App, 'Lumastrider');
+    assert.equal(first.URL, 'http://127.0.0.1:47613/');
+    assert.equal(first.PID, app.proc.pid);
+    assert.ok(!first.URL.includes(app.token));
+    await app.api('/api/info');
+    await app.api('/api/info', {}, { headers: { 'X-Token': 'wrong' } });
+    const second = JSON.parse((await env.ns.request('/hello')).body);
+    assert.equal(second.Calls, first.Calls + 1);
+  });
+
+  test('every route but the page and /hello needs the token', async () => {
+    assert.equal(tokenRoutes.length + 2, 83);
+    for (const r of tokenRoutes) {
+      const res = await env.ns.request(r, { method: 'POST', body: '{}' });
+      assert.equal(res.status, 403, r);
+      assert.equal(res.body, 'forbidden\n', r);
+    }
+    const viaQuery = await env.ns.request(`/api/info?t=${app.token}`);
+    assert.equal(viaQuery.status, 200);
+    const wrongHeader = await env.ns.request(`/api/info?t=${app.token}`, { headers: { 'X-Token': 'x'.repeat(32) } });
+    assert.equal(wrongHeader.status, 403);
+  });
+
+  test('routes of parts not built yet answer their error as JSON', async () => {
+    for (const r of ['/api/start', '/api/thumb', '/playout/media/a/b.mov', '/output']) {
+      const res = await app.api(r);
+      assert.equal(res.status, 400, r);
+      assert.equal(res.headers['content-type'], 'application/json');
+      assert.equal(res.headers['cache-control'], 'no-store');
+      assert.deepEqual(res.json, { error: "this part of Lumastrider isn't built yet" });
+    }
+    const log = await app.api('/api/log', { since: 0 });
+    assert.ok(log.json.lines.some((l) => l.k === 'err' && l.s === "start: this part of Lumastrider isn't built yet"));
+  });
+
+  test('/api/info, the page and unknown paths', async () => {
+    const info = await app.api('/api/info');
+    assert.equal(info.status, 200);
+    assert.deepEqual(info.json, { copyright: '© 2026 Lumastrider', fileManager: 'Files', version: '1.29.0' });
+    const page = await env.ns.request('/?x=1');
+    assert.equal(page.status, 200);
+    assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+    assert.equal(page.headers['cache-control'], 'no-store');
+    for (const p of ['/favicon.ico', '/api/unknown']) {
+      const res = await env.ns.request(p);
+      assert.equal(res.status, 404, p);
+      assert.equal(res.body, '404 page not found\n');
+    }
+  });
+
+  test('/api/log answers lines after since, and the start line', async () => {
+    const all = await app.api('/api/log', { since: 0 });
+    assert.equal(all.json.lines[0].n, 1);
+    assert.match(all.json.lines[0].s, /^Lumastrider 1\.29\.0 on linux\/amd64 · © 2026 Lumastrider$/);
+    const none = await app.api('/api/log', { since: all.json.last });
+    assert.equal(none.json.lines, null);
+    assert.equal(none.json.last, all.json.last);
+    const bad = await app.api('/api/log', undefined, { body: 'not json' });
+    assert.equal(bad.json.lines[0].n, 1);
+  });
+
+  test('/api/open-link opens only plain https links', async () => {
+    for (const url of ['http://example.com', 'https://a b', 'https://a\tb', 'file:///etc/passwd']) {
+      const res = await app.api('/api/open-link', { url });
+      assert.equal(res.status, 400, url);
+      assert.equal(res.json.error, 'only https:// links can be opened');
+    }
+    const bad = await app.api('/api/open-link', undefined, { body: '{' });
+    assert.equal(bad.status, 400);
+  });
+
+  test('/api/show and /api/feed without the own window', async () => {
+    assert.deepEqual((await app.api('/api/show')).json, { own: false });
+    const feed = await app.api('/api/feed');
+    assert.deepEqual(feed.json, { version: '1.29.0', screensRev: 0, venuesRev: 0, updateReady: false });
+  });
+});
