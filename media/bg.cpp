@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/proc.h"
+
 namespace media {
 
 namespace {
@@ -52,6 +54,25 @@ std::string borderCounts::colour() const {
     if (coarseBin(k) == bin && n > bestN) best = k, bestN = n;
   auto [r, g, b] = yuv601ToRGB(best >> 16, best >> 8 & 0xff, best & 0xff);
   return fmt::format("#{:02X}{:02X}{:02X}", r, g, b);
+}
+
+core::Result<std::string> DetectBackground(const std::string& ffmpeg, const VideoInfo& v) {
+  std::vector<std::string> argv{
+      ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-t", "120", "-vf",
+      fmt::format("fps=2,scale={}:{}:flags=neighbor+accurate_rnd+full_chroma_int+full_chroma_inp:"
+                  "out_color_matrix=bt601:out_range=tv,format=yuv444p",
+                  kBgW, kBgH),
+      "-frames:v", "60", "-f", "rawvideo", "pipe:1"};
+  borderCounts counts;
+  auto reader = [&](int fd) {
+    std::vector<uint8_t> frame(kBgFrameBytes);
+    while (core::proc::readFull(fd, frame.data(), frame.size()) == frame.size()) counts.add(frame);
+  };
+  // The exit status is not looked at: whatever frames came are counted.
+  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
+  if (!r) return std::unexpected(r.error());
+  if (counts.empty()) return core::fail("could not read frames");
+  return counts.colour();
 }
 
 }  // namespace media

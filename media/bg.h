@@ -7,6 +7,9 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+#include "media/probe.h"
+
 namespace media {
 
 // Frames for background detection: 192 × 48 planar YUV 4:4:4, BT.601 limited range.
@@ -29,5 +32,8 @@ class borderCounts {
  private:
   std::map<uint32_t, int> exact_, coarse_;
 };
+
+// Returns the border colour of the first 120 seconds of v as "#RRGGBB".
+core::Result<std::string> DetectBackground(const std::string& ffmpeg, const VideoInfo& v);
 
 }  // namespace media

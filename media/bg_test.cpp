@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "media/test_util.h"
 
 using namespace media;
 
@@ -58,4 +61,24 @@ TEST(Background, CommonestBinThenCommonestColourInIt) {
   borderCounts bk;
   bk.add(black.px);
   EXPECT_EQ(bk.colour(), "#000000");
+}
+
+TEST(Background, BorderedClipAfterH264) {
+  media::testing::TempDir dir;
+  std::string path = dir / "bordered.mp4";
+  ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x80:r=25:d=2", "-vf",
+                                      "pad=400:120:40:20:color=0x3366CC", "-c:v", "libx264", "-pix_fmt", "yuv420p", path}));
+  auto c = DetectBackground("ffmpeg", {path, "bordered.mp4", 400, 120, 25, 2});
+  ASSERT_TRUE(c) << c.error().message;
+  ASSERT_EQ(c->size(), 7u);
+  int rgb[3];
+  for (int i = 0; i < 3; ++i) rgb[i] = std::stoi(c->substr(1 + 2 * i, 2), nullptr, 16);
+  EXPECT_NEAR(rgb[0], 0x33, 2) << *c;
+  EXPECT_NEAR(rgb[1], 0x66, 2) << *c;
+  EXPECT_NEAR(rgb[2], 0xCC, 2) << *c;
+
+  auto none = DetectBackground("ffmpeg", {dir / "missing.mp4", "missing.mp4", 400, 120, 25, 2});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message, "could not read frames");
+  EXPECT_FALSE(DetectBackground(dir / "no-ffmpeg", {path, "bordered.mp4", 400, 120, 25, 2}));
 }

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "core/proc.h"
+
 namespace media {
 
 namespace {
@@ -118,6 +120,28 @@ ScrollInfo judgeScroll(const std::vector<std::vector<uint8_t>>& kept, int w, int
   out.Speed = std::round(double(srcWidth) * std::abs(x) / w / (stride / rate));
   out.Seamless = sumWrap / agree <= 2 * (sumE / agree) + 4;
   return out;
+}
+
+core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo& v) {
+  if (v.Width < 16 || v.Height <= 0) return core::fail("no picture");
+  const double rate = v.FPS > 0 ? v.FPS : 25;
+  const int stride = scrollStride(v.FPS);
+  int w = static_cast<int>(std::min<int64_t>(v.Width, 960));
+  w -= w % 2;
+  std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path),
+                                "-t", "60", "-an", "-vf", fmt::format("scale={}:{}:flags=area,format=gray", w, kScrollRows),
+                                "-f", "rawvideo", "pipe:1"};
+  std::vector<std::vector<uint8_t>> kept;
+  auto reader = [&](int fd) {
+    const size_t bytes = size_t(w) * kScrollRows;
+    std::vector<uint8_t> frame(bytes);
+    for (int64_t n = 0; core::proc::readFull(fd, frame.data(), bytes) == bytes; ++n)
+      if (n % stride == 0) kept.push_back(frame);
+  };
+  // The exit status is not looked at: a short or broken source keeps fewer frames.
+  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
+  if (!r) return std::unexpected(r.error());
+  return judgeScroll(kept, w, stride, rate, static_cast<int>(v.Width));
 }
 
 std::string ScrollInfo::Describe() const {

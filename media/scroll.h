@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/result.h"
+#include "media/probe.h"
 
 namespace media {
 
@@ -43,5 +45,8 @@ int scrollStride(double fps);
 // Decides from the kept thumbnails (each w × kScrollRows) of a source srcWidth
 // pixels wide, kept every stride frames at rate frames a second.
 ScrollInfo judgeScroll(const std::vector<std::vector<uint8_t>>& kept, int w, int stride, double rate, int srcWidth);
+
+// Detects scrolling in the first 60 seconds of v.
+core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo& v);
 
 }  // namespace media

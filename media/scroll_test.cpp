@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "media/test_util.h"
+
 using namespace media;
 
 namespace {
@@ -115,4 +117,32 @@ TEST(Scroll, ShareOfAgreeingPairs) {
   EXPECT_EQ(core::json::dump(toJSON(four)).value(), R"({"scrolling":false,"seamless":false,"share":0.4})");
   EXPECT_EQ(core::json::dump(toJSON(six)).value(),
             R"({"scrolling":true,"direction":"left","speed":40,"seamless":false,"share":0.6})");
+}
+
+TEST(Scroll, DetectsAScrolledStill) {
+  media::testing::TempDir dir;
+  std::string still = dir / "still.png", scrolled = dir / "scrolled.mp4", steady = dir / "steady.mp4";
+  ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=2000x60", "-frames:v", "1", still}));
+  // A 640-wide window moving right over the still at 100 px/s: the picture moves left.
+  ASSERT_TRUE(media::testing::ffmpeg({"-loop", "1", "-i", still, "-vf", "crop=640:60:x='t*100':y=0", "-t", "4", "-r", "25",
+                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", scrolled}));
+  auto s = DetectScroll("ffmpeg", {scrolled, "scrolled.mp4", 640, 60, 25, 4});
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_TRUE(s->Scrolling);
+  EXPECT_EQ(s->Direction, "left");
+  EXPECT_NEAR(s->Speed, 100, 5);
+
+  ASSERT_TRUE(media::testing::ffmpeg({"-loop", "1", "-i", still, "-vf", "crop=640:60:x=100:y=0", "-t", "2", "-r", "25",
+                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", steady}));
+  auto st = DetectScroll("ffmpeg", {steady, "steady.mp4", 640, 60, 25, 2});
+  ASSERT_TRUE(st);
+  EXPECT_FALSE(st->Scrolling);
+  EXPECT_EQ(st->Describe(), "doesn't scroll");
+
+  EXPECT_EQ(DetectScroll("ffmpeg", {steady, "steady.mp4", 15, 60, 25, 2}).error().message, "no picture");
+  EXPECT_EQ(DetectScroll("ffmpeg", {steady, "steady.mp4", 640, 0, 25, 2}).error().message, "no picture");
+  // An unreadable source keeps no frames: not scrolling, no error.
+  auto broken = DetectScroll("ffmpeg", {dir / "missing.mp4", "missing.mp4", 640, 60, 25, 2});
+  ASSERT_TRUE(broken);
+  EXPECT_FALSE(broken->Scrolling);
 }
