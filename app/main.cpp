@@ -26,6 +26,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "screens/api.h"
 #include "screens/venues.h"
 
 namespace {
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   // Every subsystem's routes, then the stubs of the ones not built yet.
   app::Routes routes;
   app::addAppRoutes(routes, *a, serverURL);
+  screens::addScreensRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 

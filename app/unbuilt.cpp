@@ -30,9 +30,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/preview", false},
     {"/api/preview/image", true},
     {"/api/preview/save", false},
-    // Screens and venues
-    {"/api/screens", false},
-    {"/api/screens/save", false},
     // Test patterns
     {"/api/pattern/start", false},
     {"/api/pattern/preview", false},

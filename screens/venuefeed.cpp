@@ -1,0 +1,36 @@
+#include "screens/venuefeed.h"
+
+#include "app/paths.h"
+#include "app/settings.h"
+#include "core/fs.h"
+#include "core/signed.h"
+
+namespace screens {
+
+void fromJSON(const core::json::Reader& r, venuesDoc& d) {
+  r("r", d.Rev);
+  r("d", d.Date);
+  r("s", d.Screens);
+}
+
+core::Result<std::filesystem::path> venuesPath() {
+  auto dir = app::configDir();
+  if (!dir) return std::unexpected(dir.error());
+  return *dir / "venues-feed.txt";
+}
+
+venuesDoc cachedVenues() {
+  const std::string& key = app::settings().publicKey;
+  if (key.empty()) return {};
+  auto path = venuesPath();
+  if (!path) return {};
+  auto text = core::fs::readFile(*path);
+  if (!text) return {};
+  auto payload = core::verifySignedToken(key, "LSV1", *text);
+  if (!payload) return {};
+  auto doc = core::json::decode<venuesDoc>(*payload);
+  if (!doc || doc->Screens.empty()) return {};
+  return std::move(*doc);
+}
+
+}  // namespace screens
