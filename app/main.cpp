@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "app/browser.h"
 #include "app/diag.h"
+#include "app/env.h"
 #include "app/feed.h"
 #include "app/ffmpeg_find.h"
 #include "app/instance.h"
@@ -33,11 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace stdfs = std::filesystem;
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 [[noreturn]] void fatal(const std::string& msg) {
   std::fprintf(stderr, "%s\n", msg.c_str());
@@ -93,8 +89,8 @@ int main(int argc, char** argv) {
   } else if (ffmpeg = core::proc::lookPath("ffmpeg"); ffmpeg.empty()) {
     fatal("ffmpeg not found: " + bundled.error().message);
   }
-  if (std::string v = env("MOSAICOR_FFMPEG"); !v.empty()) ffmpeg = v;
-  std::string ffmpegHap = env("MOSAICOR_FFMPEG_HAP");
+  if (std::string v = app::envValue("MOSAICOR_FFMPEG"); !v.empty()) ffmpeg = v;
+  std::string ffmpegHap = app::envValue("MOSAICOR_FFMPEG_HAP");
   if (ffmpegHap.empty()) ffmpegHap = app::hapFFmpeg(ffmpeg);
   if (ffmpegHap.empty()) ffmpegHap = ffmpeg;
 
@@ -104,10 +100,10 @@ int main(int argc, char** argv) {
   }
 
   // An update restart keeps the old run's token so the open page goes on working.
-  std::string restartToken = env("LS_RESTART_TOKEN");
+  std::string restartToken = app::envValue("LS_RESTART_TOKEN");
   ::unsetenv("LS_RESTART_TOKEN");
   const bool updateRestart = !restartToken.empty();
-  std::string updatedFrom = env("LS_UPDATED_FROM");
+  std::string updatedFrom = app::envValue("LS_UPDATED_FROM");
 
   // Hand over to a running instance.
   if (!updateRestart) {
@@ -166,7 +162,7 @@ int main(int argc, char** argv) {
   }
 
   // With a browser: serve on a task, open the page, watch for idleness.
-  if (env("MOSAICOR_NO_BROWSER").empty()) {
+  if (app::envValue("MOSAICOR_NO_BROWSER").empty()) {
     std::thread([&server] {
       auto r = server.serve();
       fatal(r ? "the server stopped" : r.error().message);

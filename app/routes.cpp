@@ -11,7 +11,7 @@
 #include "app/feed.h"
 #include "app/lifecycle.h"
 #include "app/settings.h"
-#include "app/window_hooks.h"
+#include "app/window.h"
 #include "ui/embedded.h"
 
 namespace app {
@@ -38,9 +38,12 @@ Value info() {
       .done();
 }
 
+// Whether the program shows its own window.
+bool ownWindow() { return mainWindow().exists(); }
+
 Value showWindow() {
-  if (auto w = ownWindow()) {
-    w->show();
+  if (ownWindow()) {
+    mainWindow().show();
     return Writer().put("own", true).done();
   }
   return Writer().put("own", false).done();
@@ -55,8 +58,8 @@ Value quit(app& a) {
   }
   std::thread([] {
     std::this_thread::sleep_for(300ms);
-    if (auto w = ownWindow()) {
-      w->close();
+    if (ownWindow()) {
+      mainWindow().close();
       std::this_thread::sleep_for(3s);
     }
     exitProcess(0);
@@ -108,7 +111,7 @@ Value diagLogRoute(const Request& req) {
 
 Value feedInfo() {
   feedStatus s = feedSnapshot();
-  s.OwnWindow = ownWindow().has_value();
+  s.OwnWindow = ownWindow();
   return toJSON(s);
 }
 

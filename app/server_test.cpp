@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -147,4 +148,66 @@ TEST(Startup, TokenForARestart) {
     EXPECT_THAT(t, ::testing::MatchesRegex("[0-9a-f]{32}"));
   }
   EXPECT_NE(tokenFor(""), tokenFor(""));
+}
+
+namespace {
+// A server on a free loopback port with the given routes, serving on its own thread.
+struct liveServer {
+  Server server;
+  std::thread thread;
+  explicit liveServer(Routes routes) {
+    server.setRoutes(std::move(routes));
+    EXPECT_TRUE(server.listen("127.0.0.1", 0));
+    thread = std::thread([this] { (void)server.serve(); });
+  }
+  ~liveServer() {
+    server.stop();
+    thread.join();
+  }
+  httplib::Client client() { return httplib::Client("http://" + server.address()); }
+};
+}  // namespace
+
+TEST(Server, LongRequestsDoNotHoldUpOthers) {
+  Routes routes;
+  routes.handle("/slow", [](const Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content("done", "text/plain");
+  });
+  liveServer live(std::move(routes));
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> callers;
+  std::atomic<int> ok{0};
+  for (int i = 0; i < 40; ++i) {  // far more than a fixed pool of hardware threads
+    callers.emplace_back([&] {
+      auto c = live.client();
+      c.set_read_timeout(10);
+      if (auto res = c.Get("/slow"); res && res->body == "done") ++ok;
+    });
+  }
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(ok.load(), 40);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+}
+
+TEST(Server, BodiesAreReadWithALimitAndTheConnectionStaysUsable) {
+  Routes routes;
+  routes.handle("/small", [](const Request& req, httplib::Response& res) {
+    auto body = req.body(10);
+    res.set_content(body ? *body : body.error().message, "text/plain");
+  });
+  routes.handle("/ignore", [](const Request&, httplib::Response& res) { res.set_content("ignored", "text/plain"); });
+  liveServer live(std::move(routes));
+  auto c = live.client();
+  c.set_keep_alive(true);
+  auto h = httplib::Headers{{"Host", "127.0.0.1"}};
+  EXPECT_EQ(c.Post("/small", h, "0123456789", "text/plain")->body, "0123456789");
+  EXPECT_EQ(c.Post("/ignore", h, std::string(100000, 'x'), "text/plain")->body, "ignored");
+  EXPECT_EQ(c.Post("/small", h, "abc", "text/plain")->body, "abc");
+  auto big = c.Post("/small", h, std::string(11, 'x'), "text/plain");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->body, "the request is too big (10 bytes at most)");
+  auto after = live.client().Post("/small", h, "again", "text/plain");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "again");
 }

@@ -121,7 +121,8 @@ export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = fals
   const run = { proc, stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { run.stdout += d; });
   proc.stderr.on('data', (d) => { run.stderr += d; });
-  run.exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  // 'close' rather than 'exit': the output has been read by then.
+  run.exited = new Promise((resolve) => proc.on('close', (code, signal) => resolve({ code, signal })));
   if (!wait) return run;
 
   const deadline = Date.now() + 10000;
