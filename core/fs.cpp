@@ -37,6 +37,16 @@ Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perm
   return {};
 }
 
+Result<> makeDirs(const stdfs::path& dir, stdfs::perms mode) {
+  stdfs::path p;
+  for (const auto& part : dir) {
+    p /= part;
+    if (::mkdir(p.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+      return failf("mkdir {}: {}", p.string(), std::strerror(errno));
+  }
+  return {};
+}
+
 Result<std::string> readFile(const stdfs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return failf("open {}: {}", path.string(), std::strerror(errno));

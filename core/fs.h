@@ -14,6 +14,9 @@ namespace stdfs = std::filesystem;
 // Writes data to a temporary name in path's folder, then renames it over path.
 Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode = stdfs::perms(0644));
 
+// Creates dir and its missing parents with the permission bits mode (before the umask).
+Result<> makeDirs(const stdfs::path& dir, stdfs::perms mode = stdfs::perms(0755));
+
 // Reads a whole file.
 Result<std::string> readFile(const stdfs::path& path);
 

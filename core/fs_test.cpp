@@ -22,6 +22,20 @@ TEST(Fs, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Fs, MakeDirs) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-dirs-" + std::to_string(::getpid()));
+  mode_t mask = ::umask(0);
+  ASSERT_TRUE(fs::makeDirs(dir / "a" / "b"));
+  ASSERT_TRUE(fs::makeDirs(dir / "a" / "b"));  // already there
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_TRUE(fs::atomicWrite(dir / "file", "x"));
+  EXPECT_FALSE(fs::makeDirs(dir / "file" / "c"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Fs, UserFolders) {
   ::setenv("HOME", "/home/u", 1);
   ::setenv("XDG_CONFIG_HOME", "/cfg", 1);

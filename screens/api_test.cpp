@@ -13,6 +13,7 @@
 
 #include "core/base64.h"
 #include "core/fs.h"
+#include "screens/saved.h"
 #include "screens/venuefeed.h"
 
 using namespace screens;
@@ -156,7 +157,11 @@ TEST_F(ScreensApi, CachedVenueList) {
       R"({"r":7,"d":1767000000,"s":[{"league":"AFL","venue":"MCG","screen":"Field","w":2370,"h":96},)"
       R"({"league":"AFL","venue":"MCG","screen":"Parapet 1","w":2400,"h":90}]})";
   std::string token = signedToken("LSV1", payload);
-  put("venues-feed.txt", token + "\n");
+  {
+    std::lock_guard lock(screensLock());
+    ASSERT_TRUE(writeVenuesFeed(token + "\n"));
+  }
+  EXPECT_EQ(*core::fs::readFile(dir() / "venues-feed.txt"), token + "\n");
   venuesDoc v = cachedVenues();
   EXPECT_EQ(v.Rev, 7);
   EXPECT_EQ(v.Date, 1767000000);

@@ -1,10 +1,5 @@
 #include "screens/saved.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "app/paths.h"
 #include "core/fs.h"
 #include "core/json.h"
@@ -19,16 +14,6 @@ struct screensFileDoc {
 };
 
 void fromJSON(const core::json::Reader& r, screensFileDoc& d) { r("screens", d.screens); }
-
-// Creates dir and its missing parents with permission bits 0755.
-core::Result<> makeDirs(const std::filesystem::path& dir) {
-  std::filesystem::path p;
-  for (const auto& part : dir) {
-    p /= part;
-    if (::mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) return core::failf("mkdir {}: {}", p.string(), std::strerror(errno));
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -56,7 +41,7 @@ std::optional<std::vector<Screen>> readSavedScreens() {
 core::Result<> writeSavedScreens(const std::vector<Screen>& list) {
   auto path = screensFile();
   if (!path) return std::unexpected(path.error());
-  if (auto r = makeDirs(path->parent_path()); !r) return r;
+  if (auto r = core::fs::makeDirs(path->parent_path()); !r) return r;
   auto text = core::json::dump(core::json::Writer().put("screens", list).done(), 2);
   if (!text) return std::unexpected(text.error());
   return core::fs::atomicWrite(*path, *text);

@@ -19,6 +19,13 @@ core::Result<std::filesystem::path> venuesPath() {
   return *dir / "venues-feed.txt";
 }
 
+core::Result<> writeVenuesFeed(std::string_view token) {
+  auto path = venuesPath();
+  if (!path) return std::unexpected(path.error());
+  if (auto r = core::fs::makeDirs(path->parent_path()); !r) return r;
+  return core::fs::atomicWrite(*path, token);
+}
+
 venuesDoc cachedVenues() {
   const std::string& key = app::settings().publicKey;
   if (key.empty()) return {};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -23,6 +24,11 @@ void fromJSON(const core::json::Reader& r, venuesDoc& d);
 
 // Returns the path of "venues-feed.txt" in the configuration folder.
 core::Result<std::filesystem::path> venuesPath();
+
+// Keeps token, as the service sent it, as the cached venue list. The file is replaced
+// through a temporary file and a rename, so a reader never meets half a token. The
+// caller holds screensLock.
+core::Result<> writeVenuesFeed(std::string_view token);
 
 // Returns the cached venue list, or an empty one (revision and date 0) when there is
 // none that is readable, genuine and holds screens. Needs no lock.
