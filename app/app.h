@@ -41,8 +41,10 @@ struct app {
   bool jobRunning();
   // Cancels the running job when there is one and a cancel function is set; returns whether it did.
   bool stopJob();
-  // The idle watch: every 15 s ends the process when no job runs and no API call came for 300 s.
-  [[noreturn]] void idleWatch();
+  // The idle watch: every tick ends the process when no job runs and the last API
+  // call is more than limit old.
+  [[noreturn]] void idleWatch(clock::duration tick = std::chrono::seconds(15),
+                              clock::duration limit = std::chrono::seconds(300));
 
   // Returns whether the request carries the token ("X-Token", else the query "t").
   bool authorized(const Request& req) const;

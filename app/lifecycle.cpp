@@ -61,14 +61,13 @@ bool app::stopJob() {
   return true;
 }
 
-void app::idleWatch() {
-  using namespace std::chrono_literals;
+void app::idleWatch(clock::duration tick, clock::duration limit) {
   while (true) {
-    std::this_thread::sleep_for(15s);
+    std::this_thread::sleep_for(tick);
     bool idle;
     {
       std::lock_guard lock(mu);
-      idle = !job.Running && clock::now() - lastSeen > 300s;
+      idle = !job.Running && clock::now() - lastSeen > limit;
     }
     if (idle) {
       std::fputs("page closed, exiting\n", stderr);
