@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "core/proc.h"
+#include "media/analysis_cache.h"
 #include "media/filestamp.h"
 
 namespace media {
@@ -17,10 +16,8 @@ namespace media {
 namespace {
 
 constexpr int kThumbW = 1024, kThumbH = 20;
-constexpr size_t kCacheMax = 40;
 
-std::mutex sceneMu;
-std::unordered_map<std::string, std::vector<double>> sceneStartCache;
+analysisCache<std::string, std::vector<double>> sceneStartCache;
 
 }  // namespace
 
@@ -140,14 +137,9 @@ std::vector<double> findSceneStarts(const std::string& ffmpeg, const VideoInfo& 
 std::vector<double> sceneStarts(const std::string& ffmpeg, const VideoInfo& v) {
   std::string key = v.Path;
   if (auto st = stampOf(v.Path)) key = fmt::format("{}|{}|{}", v.Path, st->mod, st->size);
-  {
-    std::lock_guard lock(sceneMu);
-    if (auto it = sceneStartCache.find(key); it != sceneStartCache.end()) return it->second;
-  }
+  if (auto found = sceneStartCache.find(key)) return *found;
   std::vector<double> starts = findSceneStarts(ffmpeg, v);
-  std::lock_guard lock(sceneMu);
-  if (sceneStartCache.size() > kCacheMax) sceneStartCache = {};
-  sceneStartCache[key] = starts;
+  sceneStartCache.store(key, starts);
   return starts;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/diag.h"
 #include "media/test_util.h"
 
 namespace media {
@@ -49,6 +50,110 @@ TEST(PlanSmart, Failures) {
   plan = PlanSmart(dir / "no-ffmpeg", huge, {13408, 200});
   ASSERT_FALSE(plan);
   EXPECT_EQ(plan.error().message, "this video is too large to extend smartly at 13408 × 200");
+}
+
+// Returns the log lines written since the last call.
+std::vector<app::logLine> newLines() {
+  static int64_t last = app::theLog().since(0).second;
+  auto [lines, now] = app::theLog().since(last);
+  last = now;
+  return lines;
+}
+
+TEST(SmartPlanCache, PlansOncePerFileAndSize) {
+  testing::TempDir dir;
+  auto v = Probe("ffmpeg", threeCopies(dir));
+  ASSERT_TRUE(v);
+  app::app real("ffmpeg", "ffmpeg", ""), broken(dir / "no-ffmpeg", dir / "no-ffmpeg", "");
+  newLines();
+
+  auto first = smartPlan(real, *v, {1000, 60});
+  ASSERT_TRUE(first) << first.error().message;
+  auto lines = newLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Kind, "step");
+  EXPECT_EQ(lines[0].Text, "Analysing the design for smart extend to 1000 × 60…");
+  EXPECT_EQ(lines[1].Kind, "info");
+  EXPECT_EQ(lines[1].Text, "1000 × 60: Smart extend: artwork repeats every 200px, 2 more repeats added in the middle");
+
+  // The second ask needs no ffmpeg and logs nothing.
+  auto second = smartPlan(broken, *v, {1000, 60});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->get(), first->get());
+  EXPECT_TRUE(newLines().empty());
+
+  // Failures are cached as well.
+  VideoInfo text{.Path = dir / "missing.mp4", .Width = 600, .Height = 60};
+  auto failed = smartPlan(real, text, {1000, 60});
+  ASSERT_FALSE(failed);
+  lines = newLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].Kind, "warn");
+  EXPECT_EQ(lines[1].Text, "Smart extend to 1000 × 60 isn't possible: couldn't read the video");
+  auto again = smartPlan(broken, text, {1000, 60});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "couldn't read the video");
+  EXPECT_TRUE(newLines().empty());
+}
+
+TEST(SmartPlanCache, EmptiesItselfPastFortyEntries) {
+  auto& cache = smartPlanCache();
+  for (int64_t i = 0; cache.size() != 41; ++i) cache.store({"filler", i, 0, {1, 1}}, {});
+  app::app broken("/nonexistent/ffmpeg", "", "");
+  (void)smartPlan(broken, {.Path = "/nonexistent/clip.mp4", .Width = 600, .Height = 60}, {1000, 60});
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(SmartPlanFor, SectionsBetweenBlackoutZones) {
+  testing::TempDir dir;
+  auto v = Probe("ffmpeg", threeCopies(dir));
+  ASSERT_TRUE(v);
+  app::app a("ffmpeg", "ffmpeg", "");
+  screens::Options o;
+  o.Gaps = {{800, 850, ""}, {1850, 1900, ""}};  // sections 0+800, 850+1000, 1900+600
+
+  auto plan = smartPlanFor(a, *v, {2500, 60}, o);
+  ASSERT_TRUE(plan) << plan.error().message;
+  const SmartPlan& p = **plan;
+  EXPECT_EQ(p.OutW, 2500);
+  EXPECT_EQ(p.H, 60);
+  EXPECT_EQ(p.SrcW, 600);
+  EXPECT_EQ(p.Period, 200);
+  ASSERT_EQ(p.parts.size(), 3u);
+  int widths[] = {800, 1000, 600}, xs[] = {0, 850, 1900};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(p.parts[i].plan->OutW, widths[i]);
+    ASSERT_EQ(p.parts[i].segs.size(), 1u);
+    EXPECT_EQ(p.parts[i].segs[0].from, 0);
+    EXPECT_EQ(p.parts[i].segs[0].to, xs[i]);
+    EXPECT_EQ(p.parts[i].segs[0].w, widths[i]);
+  }
+  EXPECT_EQ(p.Describe(),
+            "Smart extend in each of 3 sections between the blackout zones. First section: artwork repeats every 200px, 1 "
+            "more repeat added in the middle");
+
+  o.Content = "scrolling";
+  plan = smartPlanFor(a, *v, {2500, 60}, o);
+  ASSERT_TRUE(plan) << plan.error().message;
+  ASSERT_EQ((*plan)->parts.size(), 1u);
+  const smartPart& carried = (*plan)->parts[0];
+  EXPECT_EQ(carried.plan->OutW, 2400);
+  ASSERT_EQ(carried.segs.size(), 3u);
+  EXPECT_EQ(carried.segs[1].from, 800);
+  EXPECT_EQ(carried.segs[2].from, 1800);
+  EXPECT_EQ(carried.segs[2].to, 1900);
+  EXPECT_NE((*plan)->Describe().find(", carried across the blackout zones"), std::string::npos);
+
+  o.Content = "static";
+  o.Gaps = {{800, 850, ""}, {1550, 1600, ""}};  // sections 0+800, 850+700, 1600+900
+  plan = smartPlanFor(a, *v, {2500, 60}, o);
+  ASSERT_FALSE(plan);
+  EXPECT_EQ(plan.error().message, "section 2 (700 px): the artwork doesn't divide well into this width");
+
+  // Without zones the cached plan itself is the answer.
+  auto whole = smartPlanFor(a, *v, {1000, 60}, {});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->get(), smartPlan(a, *v, {1000, 60})->get());
 }
 
 }  // namespace
