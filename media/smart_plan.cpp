@@ -16,7 +16,8 @@ constexpr int kAnalysisFrames = 120;  // 30 s at 4 frames a second
 
 core::Result<> smartFits(int64_t srcW, int64_t outW, int64_t h) {
   const int64_t limit = kSmartMemory / 3;  // pixels
-  if (srcW < 1 || outW < 1 || h < 1 || srcW > limit / kAnalysisFrames / h || outW > limit / h)
+  if (srcW < 1 || outW < 1 || h < 1) return core::fail("output is too small to rearrange this video");
+  if (srcW > limit / kAnalysisFrames / h || outW > limit / h)
     return core::failf("this video is too large to extend smartly at {} × {}", outW, h);
   return {};
 }

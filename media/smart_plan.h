@@ -20,8 +20,8 @@ namespace media {
 // Frames of one analysis (120 source frames) or one render must fit in this many bytes.
 inline constexpr int64_t kSmartMemory = int64_t{3} << 29;  // 1.5 GiB
 
-// Returns an error when 120 analysis frames of srcW × h or one output frame of
-// outW × h would pass kSmartMemory.
+// Returns an error when a size is not positive, or when 120 analysis frames of
+// srcW × h or one output frame of outW × h would pass kSmartMemory.
 core::Result<> smartFits(int64_t srcW, int64_t outW, int64_t h);
 
 // Decodes up to 30 s of the source at 4 frames a second and the target's height and
