@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "core/proc.h"
 #include "media/ltc.h"
 
@@ -85,6 +86,21 @@ inline std::string probeValue(const std::string& path, const std::string& entrie
   std::string out = runOut(std::move(argv));
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+// ffprobe's streams and format of a file as JSON (null when it fails).
+inline core::json::Value probeJSON(const std::string& path) {
+  auto v = core::json::parse(
+      runOut({"ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", path}));
+  return v ? *v : core::json::Value();
+}
+
+// The first stream of a type ("video", "audio", "data") in probeJSON's answer.
+inline core::json::Value probeStream(const core::json::Value& probe, const std::string& type) {
+  if (probe.contains("streams"))
+    for (const auto& s : probe["streams"])
+      if (s.value("codec_type", "") == type) return s;
+  return core::json::Value::object();
 }
 
 }  // namespace media::testing

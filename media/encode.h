@@ -1,0 +1,43 @@
+// Encoding one target in one ffmpeg run: the picture made once at the output size
+// and split into one branch per file type, each file with its codec and sound.
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "media/audio.h"
+#include "media/ffmpeg.h"
+#include "media/probe.h"
+#include "screens/options.h"
+#include "screens/screens.h"
+#include "screens/targets.h"
+
+namespace media {
+
+// Returns the frame rate of an encode: the options' when above 0, else the source's, else 30.
+double encodeRate(const VideoInfo& src, const screens::Options& opt);
+
+// Returns the 24 H.264 codec arguments.
+std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt);
+
+// Returns the output half of an ffmpeg command for one file of kind "h264", "hap"
+// or "prores": maps, codec, sound, timecode, length, metadata and the path.
+std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
+                                    const std::string& audio, double r, const std::string& filter,
+                                    const screens::Options& opt);
+
+// Returns the complete ffmpeg argument list of an encode.
+std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& out, const audioSetup& audio,
+                                    const screens::Options& opt, const screens::Outputs& files);
+
+// Makes the files of one target (Fit holds the resolved mode, never "smart"), then
+// the MP4 copy when one is asked for; reports 1 once all of it succeeded.
+core::Result<> Encode(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& src, const screens::Size& out,
+                      const ProgressFunc& progress, const screens::Options& opt, const screens::Outputs& files);
+
+// Returns the paths of the command-line render: "<stem>_<W>x<H>" beside the source.
+screens::Outputs OutputFiles(const std::string& src, const screens::Size& out, const screens::Options& opt);
+
+}  // namespace media
