@@ -1,0 +1,91 @@
+// Encode of one target against the plain ffmpeg command with the same arguments:
+// the runner (progress parsing, log lines, the feeder and stderr pumps) should add
+// no measurable cost. Prints the ratio of the two mean times.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/proc.h"
+#include "media/encode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fixture {
+  fs::path dir;
+  media::VideoInfo src;
+  screens::Size size{2048, 80};
+  screens::Options opt;
+  screens::Outputs files;
+
+  Fixture() {
+    std::string tmpl = (fs::temp_directory_path() / "bench-encode-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    std::string clip = (dir / "clip.mp4").string();
+    core::proc::run({{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=4", "-f", "lavfi",
+                      "-i", "sine=d=4", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", clip}},
+                    {.onStderr = [](std::string_view) {}});
+    src = *media::Probe("ffmpeg", clip);
+    opt.Fit = "center";
+    opt.Content = "static";
+    opt.Format = "mp4";
+    files = media::OutputFiles(clip, size, opt);
+  }
+  ~Fixture() { fs::remove_all(dir); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_Encode(benchmark::State& state) {
+  auto& f = fixture();
+  for (auto _ : state) {
+    auto r = media::Encode({}, "ffmpeg", f.src, f.size, [](double) {}, f.opt, f.files);
+    if (!r) state.SkipWithError(r.error().message.c_str());
+  }
+}
+
+void BM_PlainFFmpeg(benchmark::State& state) {
+  auto& f = fixture();
+  auto audio = media::prepareAudio(f.src, 1, media::encodeRate(f.src, f.opt), f.opt);
+  std::vector<std::string> argv{"ffmpeg"};
+  auto args = media::EncodeArgs(f.src, f.size, *audio, f.opt, f.files);
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (auto _ : state) {
+    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
+    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
+  }
+}
+
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Remembers each benchmark's mean real time for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double ours = 0, plain = 0;
+  for (const auto& [name, s] : reporter.seconds) {
+    if (name.starts_with("BM_Encode")) ours = s;
+    if (name.starts_with("BM_PlainFFmpeg")) plain = s;
+  }
+  if (ours > 0 && plain > 0) std::printf("Encode / plain ffmpeg: %.3f (goal: at most 1.03)\n", ours / plain);
+  benchmark::Shutdown();
+}
