@@ -1,8 +1,10 @@
 #include "app/lifecycle.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -35,15 +37,23 @@ void exitProcess(int status) {
   ::_exit(status);
 }
 
+// A handler rather than a blocked mask: the window's libraries start threads before
+// main runs, and a signal sent to the process may go to one of those.
 void handleTermSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([set] {
-    int sig = 0;
-    while (::sigwait(&set, &sig) != 0) {
+  static int wake[2] = {-1, -1};
+  if (::pipe2(wake, O_CLOEXEC) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = [](int) {
+    char c = 0;
+    (void)!::write(wake[1], &c, 1);
+  };
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+  std::thread([] {
+    char c;
+    while (::read(wake[0], &c, 1) < 0 && errno == EINTR) {
     }
     exitProcess(0);
   }).detach();

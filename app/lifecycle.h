@@ -13,8 +13,8 @@ void atExit(std::function<void()> step);
 // running static destructors (tasks may still be running). Safe from any thread.
 [[noreturn]] void exitProcess(int status);
 
-// Blocks SIGTERM and SIGINT in this thread and every thread started after it, and ends
-// the process through exitProcess(0) when one arrives. Call before starting threads.
+// Ends the process through exitProcess(0) when SIGTERM or SIGINT arrives, whichever
+// thread it is delivered to. Call once, early in start-up.
 void handleTermSignals();
 
 }  // namespace app

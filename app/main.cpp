@@ -24,6 +24,7 @@
 #include "app/server.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
@@ -161,12 +162,17 @@ int main(int argc, char** argv) {
     app::logf(app::kWarn, "Couldn't write the instance file: {}", r.error().message);
   }
 
-  // With a browser: serve on a task, open the page, watch for idleness.
+  // With the page shown: serve on a task, then the own window, else a browser and the idle watch.
   if (app::envValue("MOSAICOR_NO_BROWSER").empty()) {
     std::thread([&server] {
       auto r = server.serve();
       fatal(r ? "the server stopped" : r.error().message);
     }).detach();
+    if (!app::envSet("LUMASTRIDER_BROWSER")) {
+      auto host = app::gtkHost();
+      app::WindowDeps deps{[a] { return a->jobRunning(); }, {}, [a] { return a->stopJob(); }, app::openBrowser};
+      if (app::runWindow(*host, pageAddress + "&w=1", deps)) app::exitProcess(0);
+    }
     if (auto r = app::openAppWindow(pageAddress); !r) {
       app::logf(app::kWarn, "Couldn't open the page in a browser: {}", r.error().message);
     }

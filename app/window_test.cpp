@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -28,6 +29,13 @@ std::vector<std::string> logSince(int64_t mark) {
 }
 
 int64_t logMark() { return theLog().since(0).second; }
+
+// Returns a new fake host that lives as long as the process, since a host that shows
+// stays the main window.
+FakeHost& newHost() {
+  static std::deque<FakeHost> hosts;
+  return hosts.emplace_back();
+}
 
 // Runs the own window on host on a thread of its own, as the main thread would.
 struct WindowRun {
@@ -121,7 +129,7 @@ TEST(Navigation, StaysWithinThePagesOriginOnly) {
 }
 
 TEST_F(WindowTest, ClosesAtOnceWhenNothingRuns) {
-  FakeHost host;
+  FakeHost& host = newHost();
   int64_t mark = logMark();
   bool stopAsked = false;
   WindowRun run(host, {[] { return false; }, [] { return false; }, [&] {
@@ -144,7 +152,7 @@ TEST_F(WindowTest, ClosesAtOnceWhenNothingRuns) {
 }
 
 TEST_F(WindowTest, AsksWhileAJobRunsAndWaitsAfterCancellingIt) {
-  FakeHost host;
+  FakeHost& host = newHost();
   bool running = true;
   WindowRun run(host, {[&] { return running; }, {}, [&] { return std::exchange(running, false); }});
   host.userClose(false);  // No: the job goes on
@@ -158,7 +166,7 @@ TEST_F(WindowTest, AsksWhileAJobRunsAndWaitsAfterCancellingIt) {
 }
 
 TEST_F(WindowTest, AsksWhileThePlayoutIsOnAir) {
-  FakeHost host;
+  FakeHost& host = newHost();
   WindowRun run(host, {[] { return false; }, [] { return true; }, {}});
   host.userClose(true);
   run.join();
@@ -166,7 +174,7 @@ TEST_F(WindowTest, AsksWhileThePlayoutIsOnAir) {
 }
 
 TEST_F(WindowTest, ShowsAndClosesFromAnyThreadWithoutAsking) {
-  FakeHost host;
+  FakeHost& host = newHost();
   WindowRun run(host, {[] { return true; }, {}, {}});
   ASSERT_EQ(&mainWindow(), &host);
   std::thread([] {
@@ -181,7 +189,7 @@ TEST_F(WindowTest, ShowsAndClosesFromAnyThreadWithoutAsking) {
 TEST_F(WindowTest, ReadsInspectAndSelftest) {
   ::setenv("LUMASTRIDER_INSPECT", "1", 1);
   ::setenv("LUMASTRIDER_SELFTEST", "fetch('/api/info')", 1);
-  FakeHost host;
+  FakeHost& host = newHost();
   WindowRun run(host, {});
   host.close();
   run.join();
@@ -189,7 +197,7 @@ TEST_F(WindowTest, ReadsInspectAndSelftest) {
   EXPECT_EQ(host.spec.selftest, "fetch('/api/info')");
 
   ::setenv("LUMASTRIDER_INSPECT", "", 1);  // set but empty counts as unset
-  FakeHost again;
+  FakeHost& again = newHost();
   WindowRun run2(again, {});
   again.close();
   run2.join();
@@ -197,7 +205,7 @@ TEST_F(WindowTest, ReadsInspectAndSelftest) {
 }
 
 TEST_F(WindowTest, HandsOutsideLinksToTheDefaultBrowser) {
-  FakeHost host;
+  FakeHost& host = newHost();
   std::vector<std::string> opened;
   WindowDeps deps;
   deps.openLink = [&](const std::string& link) -> core::Result<> {
@@ -231,7 +239,7 @@ TEST_F(WindowTest, LogsWhyItCouldNotShow) {
        "warn WebKitGTK didn't start, so the page opens in a browser window"},
   };
   for (auto& c : cases) {
-    FakeHost host;
+    FakeHost& host = newHost();
     host.version = c.version;
     host.failure = c.failure;
     int64_t mark = logMark();
