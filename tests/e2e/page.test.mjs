@@ -1,0 +1,92 @@
+// The page in Chromium against the real program, each test in a network namespace of its own
+// (the browser is started inside it too).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import { findChromium, launchBrowser, withPage } from './browser.mjs';
+import { exitWithin, setup, startApp } from './lib/app.mjs';
+
+const unbuilt = "this part of Lumastrider isn't built yet";
+
+function findTool(name) {
+  for (const dir of [...(process.env.PATH ?? '').split(':'), '/usr/bin', '/bin']) {
+    const p = path.join(dir, name);
+    if (dir && fs.existsSync(p)) return p;
+  }
+  throw new Error(`${name} not found`);
+}
+
+// Runs body with the program started in a fresh namespace and a browser that lives there too.
+async function withApp(body) {
+  const env = await setup();
+  let browser;
+  try {
+    const app = await startApp(env.ns, env.dirs);
+    const wrapper = path.join(env.ns.dir, 'chromium-in-ns');
+    fs.writeFileSync(wrapper,
+      `#!/bin/sh\nexec ${findTool('nsenter')} --net=/proc/${app.proc.pid}/ns/net -- ${findChromium()} "$@"\n`, { mode: 0o755 });
+    browser = await launchBrowser({ executablePath: wrapper });
+    await body({ ...env, app, browser, page: `${app.address}/?t=${app.token}` });
+  } finally {
+    await browser?.close();
+    await env.cleanup();
+  }
+}
+
+describe('the page in the real program', { concurrency: true, timeout: 60000 }, () => {
+  test('the page loads with its version, six sections and the log', () => withApp(({ app, browser, page: url }) =>
+    withPage(browser, 'page loads', async (page) => {
+      await page.goto(url);
+      await page.locator('#version', { hasText: 'v1.29.0' }).waitFor();
+      assert.deepEqual(await page.locator('#modes label').allTextContents(),
+        ['Converter', 'Designer', 'Batch', 'Test pattern', 'Playlist', 'Playout']);
+      assert.equal(await page.isChecked('input[name=appmode][value=convert]'), true);
+      assert.equal(await page.title(), 'Lumastrider');
+      await page.locator('#terminal > div', { hasText: 'Lumastrider 1.29.0 on linux/amd64' }).waitFor();
+    })));
+
+  test('the section chosen is stored, reaches the program and comes back', (t) => withApp(async ({ app, dirs, browser, page: url }) => {
+    if ((await app.api('/api/prefs', {})).json?.error === unbuilt) {
+      t.skip('the store of the page settings is not built yet');
+      return;
+    }
+    const file = path.join(dirs.app, 'page-settings.json');
+    await withPage(browser, 'settings mirror', async (page) => {
+      await page.goto(url);
+      await page.click('text=Designer');
+      assert.equal(await page.getAttribute('body', 'class'), 'designing');
+      const since = Date.now();
+      while (!fs.readFileSync(file, 'utf8').includes('"mosaicor.mode":"\\"design\\""')) {
+        assert.ok(Date.now() - since < 2500, 'the setting did not reach page-settings.json');
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      await page.reload();
+      assert.equal(await page.getAttribute('body', 'class'), 'designing');
+    });
+    // A browser with empty storage takes the program's copy over.
+    await withPage(browser, 'settings copy', async (page) => {
+      await page.goto(url);
+      assert.equal(await page.getAttribute('body', 'class'), 'designing');
+      assert.equal(await page.isChecked('input[name=appmode][value=design]'), true);
+    });
+  }));
+
+  test('a wrong token shows that the app can’t be reached', () => withApp(({ app, browser }) =>
+    withPage(browser, 'wrong token', async (page) => {
+      await page.goto(`${app.address}/?t=${'0'.repeat(32)}`);
+      await page.locator('#bannerText', { hasText: 'Can’t reach the app. Open Lumastrider again.' }).waitFor();
+      assert.equal(await page.textContent('#version'), '');
+    })));
+
+  test('Quit shows its text and the program exits 0', () => withApp(({ app, browser, page: url }) =>
+    withPage(browser, 'quit', async (page) => {
+      await page.goto(url);
+      await page.locator('#version', { hasText: 'v1.29.0' }).waitFor();
+      await page.click('#quitBtn');
+      await page.getByText('Lumastrider has quit.').waitFor();
+      assert.equal(await page.isVisible('text=You can close this window. Open the app again to make more videos.'), true);
+      assert.deepEqual(await exitWithin(app, 3000), { code: 0, signal: null });
+    })));
+});
