@@ -198,6 +198,13 @@ TEST_F(Encodes, ZonesArePaintedBlack) {
   // Sections 0+100 and 160+96 hold 1 tile of 57 px each, centred on white.
   EXPECT_GT(at(5, 16), 220);
   EXPECT_GT(at(250, 16), 220);
+  // A source without sound gets stereo silence, which never sets the end.
+  auto p = mt::probeJSON(files.H264);
+  auto audio = mt::probeStream(p, "audio");
+  EXPECT_EQ(audio.value("codec_name", ""), "aac");
+  EXPECT_EQ(audio.value("channels", 0), 2);
+  EXPECT_NEAR(std::stod(mt::probeStream(p, "video").value("duration", "0")), 2, 0.04);
+  EXPECT_NEAR(std::stod(audio.value("duration", "0")), 2, 0.05);
 }
 
 TEST_F(Encodes, CancelRemovesTheTimecodeFile) {

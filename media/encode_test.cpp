@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
-#include "core/fs.h"
 #include "media/madewith.h"
 #include "media/tile.h"
 #include "media/test_util.h"

@@ -6,7 +6,6 @@
 
 #include <fstream>
 
-#include "core/fs.h"
 #include "media/png.h"
 #include "media/test_util.h"
 
