@@ -16,7 +16,7 @@ struct buildSettings {
   std::string copyright;                 // the maker's copyright line
   std::string makerURL;                  // the maker's web address
   std::vector<std::string> onlineBases;  // the online service's base addresses; none by default
-  std::string publicKey;                 // raw 32-byte Ed25519 key for signed tokens; empty: none
+  std::string publicKey;                 // Ed25519 key for signed tokens, 44 characters of standard Base64; empty: none
 };
 
 // Returns this build's settings.

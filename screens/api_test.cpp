@@ -1,7 +1,5 @@
 #include "screens/api.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
+#include "app/test_signer.h"
 #include "core/fs.h"
 #include "screens/saved.h"
 #include "screens/venuefeed.h"
@@ -22,24 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kToken = "0123456789abcdef0123456789abcdef";
-
-// Signs "kind.payload" with the test signing key, as the online service does.
-std::string signedToken(std::string_view kind, std::string_view payload) {
-  const char* src = std::getenv("LS_SOURCE_DIR");
-  std::string pem = *core::fs::readFile(fs::path(src ? src : ".") / "tests/fixtures/signing/test-ed25519.pem");
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  std::string head = std::string(kind) + "." + core::base64UrlEncode(payload);
-  unsigned char sig[64];
-  size_t n = sizeof sig;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
-  EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(head.data()), head.size());
-  EVP_MD_CTX_free(ctx);
-  EVP_PKEY_free(key);
-  return head + "." + core::base64UrlEncode(std::string_view(reinterpret_cast<char*>(sig), n));
-}
 
 // The screens routes on a loopback server, with the configuration folder in a fresh
 // temporary folder.
@@ -156,7 +136,7 @@ TEST_F(ScreensApi, CachedVenueList) {
   const std::string payload =
       R"({"r":7,"d":1767000000,"s":[{"league":"AFL","venue":"MCG","screen":"Field","w":2370,"h":96},)"
       R"({"league":"AFL","venue":"MCG","screen":"Parapet 1","w":2400,"h":90}]})";
-  std::string token = signedToken("LSV1", payload);
+  std::string token = app::testSignedToken("LSV1", payload);
   {
     std::lock_guard lock(screensLock());
     ASSERT_TRUE(writeVenuesFeed(token + "\n"));
@@ -174,8 +154,8 @@ TEST_F(ScreensApi, CachedVenueList) {
   // Not usable: a changed byte, another kind, no screens, not JSON inside.
   std::string changed = token;
   changed[10] = changed[10] == 'A' ? 'B' : 'A';
-  for (const std::string& bad : {changed, signedToken("LSU1", payload), signedToken("LSV1", R"({"r":8,"s":[]})"),
-                                 signedToken("LSV1", "not json"), std::string()}) {
+  for (const std::string& bad : {changed, app::testSignedToken("LSU1", payload), app::testSignedToken("LSV1", R"({"r":8,"s":[]})"),
+                                 app::testSignedToken("LSV1", "not json"), std::string()}) {
     put("venues-feed.txt", bad);
     EXPECT_EQ(cachedVenues().Rev, 0);
     auto [s2, d2] = post("/api/screens");

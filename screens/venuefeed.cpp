@@ -1,9 +1,8 @@
 #include "screens/venuefeed.h"
 
 #include "app/paths.h"
-#include "app/settings.h"
+#include "app/signed.h"
 #include "core/fs.h"
-#include "core/signed.h"
 
 namespace screens {
 
@@ -27,13 +26,11 @@ core::Result<> writeVenuesFeed(std::string_view token) {
 }
 
 venuesDoc cachedVenues() {
-  const std::string& key = app::settings().publicKey;
-  if (key.empty()) return {};
   auto path = venuesPath();
   if (!path) return {};
   auto text = core::fs::readFile(*path);
   if (!text) return {};
-  auto payload = core::verifySignedToken(key, "LSV1", *text);
+  auto payload = app::verifySigned("LSV1", *text);
   if (!payload) return {};
   auto doc = core::json::decode<venuesDoc>(*payload);
   if (!doc || doc->Screens.empty()) return {};
