@@ -8,6 +8,8 @@
 
 #include "core/regex.h"
 #include "core/text.h"
+#include "media/encode.h"
+#include "media/madewith.h"
 #include "media/probe.h"
 
 namespace media {
@@ -163,6 +165,45 @@ std::string stitchGraph(const std::string& colour, double fps, const screens::fu
 double stitchBitrate(int64_t w, int64_t h, const screens::Options& o) {
   const double b = o.BitrateMbps > 0 ? o.BitrateMbps : 10;
   return std::max(b, std::min(50.0, static_cast<double>(w) * static_cast<double>(h) * b / 1072640.0));
+}
+
+core::Result<> makeStitch(std::stop_token stop, const std::string& ffmpeg, const std::vector<std::string>& tiles,
+                          const ProgressFunc& progress, double fps, const screens::fullLength& def, screens::Options opt,
+                          const screens::Outputs& files) {
+  opt.BitrateMbps = stitchBitrate(def.Row, def.H * def.Rows(), opt);
+  if (opt.Duration <= 0) opt.Duration = 30;
+
+  std::vector<std::pair<std::string_view, std::string>> outs;
+  if (!files.H264.empty()) outs.emplace_back("h264", files.H264);
+  if (!files.HAP.empty()) outs.emplace_back("hap", files.HAP);
+  if (!files.ProRes.empty()) outs.emplace_back("prores", files.ProRes);
+  if (outs.empty()) return core::fail("no file types to make");
+
+  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
+  for (const std::string& t : tiles) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(t)});
+  std::string graph = stitchGraph(opt.Background, fps, def);
+  std::vector<std::string> labels{"[v]"};
+  if (outs.size() > 1) {
+    graph.resize(graph.size() - 3);  // the final "[v]"
+    graph += fmt::format(",split={}", outs.size());
+    labels.clear();
+    for (size_t i = 0; i < outs.size(); ++i) labels.push_back(fmt::format("[v{}]", i));
+    for (const std::string& l : labels) graph += l;
+  }
+  args.insert(args.end(), {"-filter_complex", graph});
+  for (size_t i = 0; i < outs.size(); ++i) {
+    auto o = outputArgs(outs[i].first, outs[i].second, labels[i], "0:a?", fps, "", opt);
+    args.insert(args.end(), o.begin(), o.end());
+  }
+  if (auto e = runFFmpegFeed(stop, ffmpeg, args, progress, nullptr, opt.Duration); !e) return e;
+  if (!files.MP4.empty()) {
+    VideoInfo made;
+    made.FPS = fps;
+    made.Duration = opt.Duration;
+    if (auto e = copyAsMP4(stop, ffmpeg, made, files.H264, files.MP4, opt); !e) return e;
+  }
+  progress(1);
+  return {};
 }
 
 }  // namespace media

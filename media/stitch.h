@@ -2,11 +2,15 @@
 // length, padded or cut to its width, folded into rows stacked from the top.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+#include "media/ffmpeg.h"
 #include "screens/options.h"
 #include "screens/screens.h"
+#include "screens/targets.h"
 #include "screens/venues.h"
 
 namespace media {
@@ -54,5 +58,11 @@ std::string stitchGraph(const std::string& colour, double fps, const screens::fu
 // Returns the H.264 bitrate in Mbit/s for a w × h stitched file: the chosen rate
 // grown with the picture, up to 50, never below the chosen one.
 double stitchBitrate(int64_t w, int64_t h, const screens::Options& o);
+
+// Makes the stitched files from the tile files (file i for entry i of def's Tiles),
+// each tile looped for the whole length (30 s when opt has none), then the MP4 copy.
+core::Result<> makeStitch(std::stop_token stop, const std::string& ffmpeg, const std::vector<std::string>& tiles,
+                          const ProgressFunc& progress, double fps, const screens::fullLength& def, screens::Options opt,
+                          const screens::Outputs& files);
 
 }  // namespace media

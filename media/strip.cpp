@@ -1,9 +1,14 @@
 #include "media/strip.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <fmt/format.h>
 
+#include "core/text.h"
+#include "media/encode.h"
+#include "media/ltc.h"
+#include "media/madewith.h"
 #include "media/probe.h"
 
 namespace media {
@@ -61,6 +66,29 @@ std::string stripGraph(const screens::Size& size, int64_t s, double fps) {
                      i + 1);
   }
   return g + fmt::format(";[b{}]format=yuv420p[v]", n);
+}
+
+core::Result<> makeStripped(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& src,
+                            const screens::Size& size, int64_t s, const ProgressFunc& progress,
+                            const screens::Options& opt, const std::string& input, const std::string& output) {
+  const double r = encodeRate(src, opt);
+  const double d = opt.Duration > 0 ? opt.Duration : src.Duration;
+  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats",
+                                "-i", ffmpegInput(input), "-filter_complex", stripGraph(size, s, r),
+                                "-map", "[v]", "-map", "0:a?", "-c:a", "copy"};
+  auto codec = videoCodecArgs(r, opt);
+  args.insert(args.end(), codec.begin(), codec.end());
+  if (opt.TC) {
+    if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) args.insert(args.end(), {"-timecode", tc});
+  }
+  args.insert(args.end(), {"-metadata", "comment=" + madeWithComment(), "-metadata", "creation_time=now", "-r", fmtFPS(r),
+                           "-movflags", "+faststart"});
+  if (core::asciiLower(std::filesystem::path(output).extension().string()) == ".mp4")
+    args.insert(args.end(), {"-brand", "mp42"});
+  args.push_back(output);
+  if (auto e = runFFmpegFeed(stop, ffmpeg, args, progress, nullptr, d); !e) return e;
+  progress(1);
+  return {};
 }
 
 }  // namespace media
