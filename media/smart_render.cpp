@@ -4,22 +4,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/parallel.h"
+
 namespace media {
 
 namespace {
 
-inline uint8_t toByte(float v) {
-  float t = v + 0.5f;
-  if (t <= 0) return 0;
-  if (t >= 255) return 255;
-  return static_cast<uint8_t>(t);
-}
+// v + 0.5 cut to an integer, 0 at or below 0 and 255 at or above 255; min and max
+// keep it free of branches, which random picture content would mispredict.
+inline uint8_t toByte(float v) { return static_cast<uint8_t>(static_cast<int>(std::min(std::max(v + 0.5f, 0.f), 255.f))); }
 
 // The gradient correction: full where the pixel equals the carried background,
-// fading out as its brightness departs from it towards white or black.
+// fading out as its brightness departs from it towards white (scaled by denW) or
+// black (denB). For s >= 0 the first product is the larger, for s < 0 the second.
 inline void correct(const SmartPlan& p, size_t x, float v[3]) {
   float s = v[0] + v[1] + v[2] - p.gsum[x];
-  float w = s >= 0 ? s * p.denW[x] : -s * p.denB[x];
+  float w = std::max(s * p.denW[x], -s * p.denB[x]);
   float k = 1 - std::min(w, 1.f);
   for (int c = 0; c < 3; ++c) v[c] = v[c] + p.dg[3 * x + c] * k;
 }
@@ -73,8 +73,14 @@ void renderSmartFrame(const SmartPlan& plan, const uint8_t* src, uint8_t* out, d
     }
     return;
   }
+  // Rows are independent: large frames are split over threads, each row rendered
+  // exactly as it would be on one.
   const size_t inRow = static_cast<size_t>(plan.SrcW) * 3, outRow = static_cast<size_t>(plan.OutW) * 3;
-  for (size_t y = 0; y < H; ++y) renderRow(plan, src + y * inRow, out + y * outRow);
+  const bool light = !plan.Resampled && !plan.Gradient;
+  const size_t minRows = light ? H : std::max<size_t>(1, (size_t{1} << 16) / std::max(1, plan.OutW));
+  parallelFor(H, minRows, [&](size_t y0, size_t y1) {
+    for (size_t y = y0; y < y1; ++y) renderRow(plan, src + y * inRow, out + y * outRow);
+  });
 }
 
 }  // namespace media
