@@ -35,7 +35,17 @@ bool run(std::vector<std::string> argv) {
   return r && r->ok();
 }
 
-// A 6000 × 80 design of 15 repeats of a 400 px tile, planned for 13408 × 80.
+// The filter graph of a 6000 × 80 design: 15 side-by-side copies of a 400 × 80 picture.
+std::string design() {
+  std::string g = fmt::format("testsrc2=size=400x80:rate=25:duration={},split=15", kFrames / 25), stack;
+  for (int i = 0; i < 15; ++i) {
+    g += fmt::format("[t{}]", i);
+    stack += fmt::format("[t{}]", i);
+  }
+  return g + ";" + stack + "hstack=15";
+}
+
+// The design planned for 13408 × 80.
 const fixture& theFixture() {
   static fixture f = [] {
     fixture f;
@@ -43,7 +53,7 @@ const fixture& theFixture() {
     fs::create_directories(f.dir);
     std::string src = (f.dir / "design.mp4").string();
     if (!run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-filter_complex",
-              fmt::format("testsrc2=size=400x80:rate=25:duration={},tile=15x1:overlap=14:init_padding=14", kFrames / 25),
+              design(),
               "-pix_fmt", "yuv420p", "-crf", "12", src})) {
       std::fprintf(stderr, "can't make the benchmark source\n");
       std::exit(1);
