@@ -1,6 +1,12 @@
 #include "media/level.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -96,7 +102,7 @@ core::Result<LevelInfo> checkLevel(const std::string& ffmpeg, const VideoInfo& v
   }
   if (auto bytes = rgbFrameBytes(v); !bytes) return std::unexpected(bytes.error());
   levelPool pool(static_cast<int>(v.Width), static_cast<int>(v.Height), workers);
-  auto r = decodeRGB({}, ffmpeg, v, fmt::format("fps={},trim=duration=60", core::goG(kCheckRate, -1)),
+  auto r = decodeRGB({}, ffmpeg, v, fmt::format("fps={},trim=duration=60", core::goFloat(kCheckRate)),
                      [&](std::span<const uint8_t> f) -> core::Result<> {
                        pool.push(f);
                        return {};
@@ -236,6 +242,23 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   if (!r->ok()) return core::failf("writing the levelled copy: {} {}", exitText(*r), core::jsTrim(enc.errors()));
   progress(1);
   return moved;
+}
+
+core::Result<levelTemp> levelTemp::make() {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) return core::fail(ec.message());
+  std::string name = (dir / "lumastrider-level-XXXXXX.mkv").string();
+  int fd = ::mkstemps(name.data(), 4);
+  if (fd < 0) return core::fail(std::strerror(errno));
+  ::close(fd);
+  return levelTemp(std::move(name));
+}
+
+levelTemp::~levelTemp() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
 }
 
 }  // namespace media

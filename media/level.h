@@ -6,6 +6,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -51,5 +52,21 @@ core::Result<LevelInfo> checkLevel(const std::string& ffmpeg, const VideoInfo& v
 // rows of their reference; returns the number of frames in which one was moved.
 core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v,
                                  const std::string& out, const std::function<void(double)>& progress);
+
+// The temporary file of a levelled copy: an empty "lumastrider-level-*.mkv" in the
+// system's temporary folder, removed when the object goes, whatever happened.
+class levelTemp {
+ public:
+  // Makes the file; fails with the system's reason.
+  static core::Result<levelTemp> make();
+  levelTemp(levelTemp&& o) noexcept : path_(std::exchange(o.path_, {})) {}
+  levelTemp& operator=(levelTemp&&) = delete;
+  ~levelTemp();
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit levelTemp(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
 
 }  // namespace media

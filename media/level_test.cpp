@@ -241,3 +241,20 @@ TEST(Level, LevelledCopyArguments) {
   EXPECT_NE(args.find("-f rawvideo -pix_fmt rgb24 -s 96x16 -r 25 -i pipe:0 -i file:"), std::string::npos) << args;
   EXPECT_NE(args.find("-c:v libx264 -qp 0 -preset ultrafast"), std::string::npos) << args;
 }
+
+TEST(Level, TemporaryCopyIsAlwaysRemoved) {
+  std::string path;
+  {
+    auto t = levelTemp::make();
+    ASSERT_TRUE(t) << t.error().message;
+    path = t->path();
+    EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("lumastrider-level-"));
+    EXPECT_EQ(std::filesystem::path(path).extension(), ".mkv");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    // A failed levelling leaves it behind; the object still removes it.
+    auto r = LevelVideo({}, "ffmpeg", info("/nonexistent/clip.mp4", 96, 16), path, [](double) {});
+    EXPECT_FALSE(r);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
