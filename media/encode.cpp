@@ -16,10 +16,6 @@ bool hasExt(const std::string& path, std::string_view ext) {
   return path.size() >= ext.size() && core::asciiLower(path.substr(path.size() - ext.size())) == ext;
 }
 
-// Stream tags that put the ProRes picture itself, not only its container, in BT.601 limited range.
-constexpr std::string_view kProResParams =
-    "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
-
 }  // namespace
 
 double encodeRate(const VideoInfo& src, const screens::Options& opt) {

@@ -4,6 +4,7 @@
 
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
@@ -15,6 +16,10 @@
 #include "screens/targets.h"
 
 namespace media {
+
+// Stream tags that put the ProRes picture itself, not only its container, in BT.601 limited range.
+inline constexpr std::string_view kProResParams =
+    "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
 
 // Returns the frame rate of an encode: the options' when above 0, else the source's, else 30.
 double encodeRate(const VideoInfo& src, const screens::Options& opt);

@@ -22,10 +22,6 @@ namespace {
 
 constexpr const char* kScaleFlags = "accurate_rnd+full_chroma_int+full_chroma_inp";
 
-// Stream tags that put the ProRes picture itself, not only its container, in BT.601 limited range.
-constexpr const char* kProResParams =
-    "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
-
 std::string tail(const app::lineLogger& l) { return std::string(core::jsTrim(l.String())); }
 
 }  // namespace
@@ -58,7 +54,7 @@ std::vector<std::string> smartEncodeArgs(const VideoInfo& v, const SmartPlan& pl
   };
   add("h264", files.H264, bt601 + ",format=yuv420p");
   add("hap", files.HAP, "format=rgba");
-  add("prores", files.ProRes, bt601 + ",format=yuv422p10le," + kProResParams);
+  add("prores", files.ProRes, bt601 + ",format=yuv422p10le," + std::string(kProResParams));
   return a;
 }
 
