@@ -33,7 +33,6 @@ class levelPool {
   core::Result<std::vector<lvMoves>> finish();
   // The background of the last frame, valid after finish.
   std::array<float, 3> lastBg() const { return lastBg_; }
-  int workers() const { return static_cast<int>(threads_.size()); }
 
   // Returns the worker count for frames of w × h.
   static int workersFor(int w, int h);
