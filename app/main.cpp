@@ -19,6 +19,7 @@
 #include "app/ffmpeg_find.h"
 #include "app/instance.h"
 #include "app/lifecycle.h"
+#include "app/oldprefs.h"
 #include "app/paths.h"
 #include "app/routes.h"
 #include "app/server.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "%s %s running at %s (ffmpeg: %s). %s\n", std::string(app::kProduct).c_str(), s.version.c_str(),
                serverURL.c_str(), ffmpeg.c_str(), s.copyright.c_str());
   std::fflush(stderr);
+  app::importOldPrefs();
 
   if (auto r = app::writeInstanceFile({serverURL, token, ::getpid()}); !r) {
     app::logf(app::kWarn, "Couldn't write the instance file: {}", r.error().message);

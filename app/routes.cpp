@@ -10,6 +10,8 @@
 #include "app/diag.h"
 #include "app/feed.h"
 #include "app/lifecycle.h"
+#include "app/prefs.h"
+#include "app/reveal.h"
 #include "app/settings.h"
 #include "app/window.h"
 #include "ui/embedded.h"
@@ -22,12 +24,12 @@ using namespace std::chrono_literals;
 using core::json::Value;
 using core::json::Writer;
 
-// "/": the page; every path that no other route takes ends here and gets 404.
+// "/": the page with the stored settings put in; every path that no other route takes
+// ends here and gets 404.
 void index(const Request& req, httplib::Response& res) {
   if (req.path() != "/") return plainError(res, 404, "404 page not found");
   res.set_header("Cache-Control", "no-store");
-  std::string_view page = ui::indexHtml();
-  res.set_content(page.data(), page.size(), "text/html; charset=utf-8");
+  res.set_content(withPrefs(ui::indexHtml()), "text/html; charset=utf-8");
 }
 
 Value info() {
@@ -142,6 +144,8 @@ void addAppRoutes(Routes& routes, app& a, const std::string& serverURL) {
   routes.handle("/api/show", api(a, always([](const Request&) { return showWindow(); })));
   routes.handle("/api/log", api(a, always(diagLogRoute)));
   routes.handle("/api/feed", api(a, always([](const Request&) { return feedInfo(); })));
+  routes.handle("/api/prefs", api(a, savePrefs));
+  routes.handle("/api/reveal", api(a, revealFile));
 }
 
 }  // namespace app

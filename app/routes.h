@@ -9,7 +9,8 @@
 namespace app {
 
 // Registers "/", "/hello", "/api/info", "/api/log", "/api/show", "/api/quit", "/api/bye",
-// "/api/open-link" and "/api/feed". serverURL is "http://" + the listener's address.
+// "/api/open-link", "/api/feed", "/api/prefs" and "/api/reveal". serverURL is "http://"
+// + the listener's address.
 void addAppRoutes(Routes& routes, app& a, const std::string& serverURL);
 
 // Registers every route of the unbuilt-routes table (unbuilt.cpp); each answers the

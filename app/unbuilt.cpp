@@ -33,9 +33,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Test patterns
     {"/api/pattern/start", false},
     {"/api/pattern/preview", false},
-    // Shared helpers and page settings of the application core
-    {"/api/reveal", false},
-    {"/api/prefs", false},
     // Design studio
     {"/api/design/info", false},
     {"/api/design/build", false},

@@ -73,6 +73,36 @@ stdfs::path userConfigDir() { return fromEnv("XDG_CONFIG_HOME", ".config"); }
 stdfs::path userCacheDir() { return fromEnv("XDG_CACHE_HOME", ".cache"); }
 stdfs::path userDocumentsDir() { return fromEnv("XDG_DOCUMENTS_DIR", "Documents"); }
 
+Result<> copyFile(const stdfs::path& source, const stdfs::path& destination) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failf("open {}: {}", source.string(), std::strerror(errno));
+  int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return failf("open {}: {}", destination.string(), std::strerror(err));
+  }
+  static constexpr size_t kChunk = size_t(1) << 20;
+  std::string buf(kChunk, '\0');
+  Result<> r;
+  while (true) {
+    ssize_t n = ::read(in, buf.data(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r = failf("read {}: {}", source.string(), std::strerror(errno));
+      break;
+    }
+    if (n == 0) break;
+    if (!proc::writeFull(out, buf.data(), static_cast<size_t>(n))) {
+      r = failf("write {}: {}", destination.string(), std::strerror(errno ? errno : EIO));
+      break;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 && r) r = failf("close {}: {}", destination.string(), std::strerror(errno));
+  return r;
+}
+
 bool isRegularFile(const stdfs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

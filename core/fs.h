@@ -29,6 +29,11 @@ stdfs::path userDocumentsDir();
 // The home folder: $HOME, else the password database's entry.
 stdfs::path homeDir();
 
+// Copies the bytes of source to destination, created or truncated (mode 0666 before the
+// umask). A failed copy leaves the destination as far as it got; the error of closing
+// the destination counts.
+Result<> copyFile(const stdfs::path& source, const stdfs::path& destination);
+
 // Whether path names an existing regular file (symbolic links followed).
 bool isRegularFile(const stdfs::path& path);
 

@@ -45,3 +45,24 @@ TEST(Fs, UserFolders) {
   EXPECT_EQ(fs::userCacheDir(), "/home/u/.cache");
   EXPECT_EQ(fs::userDocumentsDir(), "/home/u/Documents");
 }
+
+TEST(Fs, CopyFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-copy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string data(3 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_TRUE(fs::atomicWrite(dir / "src", data));
+  ASSERT_TRUE(fs::atomicWrite(dir / "dst", std::string(5 << 20, 'x')));  // longer: truncated
+  ASSERT_TRUE(fs::copyFile(dir / "src", dir / "dst"));
+  EXPECT_EQ(fs::readFile(dir / "dst").value(), data);
+
+  auto missing = fs::copyFile(dir / "nothing", dir / "dst2");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "open " + (dir / "nothing").string() + ": No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(dir / "dst2"));
+  EXPECT_FALSE(fs::copyFile(dir / "src", dir / "no" / "dst"));
+  auto full = fs::copyFile(dir / "src", "/dev/full");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().message, "write /dev/full: No space left on device");
+  std::filesystem::remove_all(dir);
+}

@@ -307,6 +307,19 @@ std::string_view jsTrim(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    size_t cut = text.find('\n');
+    std::string line;
+    for (char c : text.substr(0, cut))
+      if (c != '\r') line += c;
+    if (std::string_view t = jsTrim(line); !t.empty()) out.emplace_back(t);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+  }
+  return out;
+}
+
 std::string unicodeLower(std::string_view s) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size()));
   u.toLower(icu::Locale::getRoot());

@@ -65,6 +65,10 @@ void utf8Append(std::string& out, char32_t cp);
 // Returns s with white space trimmed from both ends, as JavaScript's trim() does.
 std::string_view jsTrim(std::string_view s);
 
+// Returns the lines of text: carriage returns removed, split at line feeds, each line
+// trimmed of white space, empty lines left out.
+std::vector<std::string> splitLines(std::string_view text);
+
 // Returns s lower-cased with full Unicode case mapping, as JavaScript's toLowerCase() does.
 std::string unicodeLower(std::string_view s);
 

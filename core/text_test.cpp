@@ -82,3 +82,10 @@ TEST(Text, JsTrimAndLower) {
   EXPECT_TRUE(equalFold("BitrateMbps", "bitratembps"));
   EXPECT_FALSE(equalFold("fps", "fpsx"));
 }
+
+TEST(Text, SplitLines) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(splitLines(" /a b/one \r\n\r\n\t/two\r"), (V{"/a b/one", "/two"}));
+  EXPECT_EQ(splitLines("x\ry\n"), (V{"xy"}));
+  EXPECT_EQ(splitLines(" \r\n\n"), V{});
+}

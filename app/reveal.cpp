@@ -1,0 +1,64 @@
+#include "app/reveal.h"
+
+#include <filesystem>
+
+#include "core/proc.h"
+
+namespace app {
+
+namespace {
+
+// Returns path as a file:// URI, every byte outside the unreserved set and "/"
+// percent-encoded, so the URI can stand in a quoted D-Bus argument as it is.
+std::string fileURI(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Asks the desktop's file manager to show the item; returns whether it took the call.
+bool showItems(const std::string& uri) {
+  std::string gdbus = core::proc::lookPath("gdbus");
+  if (gdbus.empty()) return false;
+  auto exit = core::proc::run({.argv = {gdbus, "call", "--session", "--timeout", "5", "--dest",
+                                        "org.freedesktop.FileManager1", "--object-path", "/org/freedesktop/FileManager1",
+                                        "--method", "org.freedesktop.FileManager1.ShowItems", "['" + uri + "']", ""}},
+                              {.onStderr = [](std::string_view) {}, .discardOut = true});
+  return exit && exit->ok();
+}
+
+struct revealBody {
+  std::string path;
+};
+void fromJSON(const core::json::Reader& r, revealBody& b) { r("path", b.path); }
+
+}  // namespace
+
+core::Result<> reveal(const std::string& path) {
+  if (path.empty()) return core::fail("no file to show");
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  if (ec) return core::fail(ec.message());
+  if (showItems(fileURI(abs.string()))) return {};
+  return core::proc::start({.argv = {"xdg-open", abs.parent_path().string()}});
+}
+
+core::Result<core::json::Value> revealFile(const Request& req) {
+  auto text = req.body();
+  if (!text) return std::unexpected(text.error());
+  auto body = core::json::decode<revealBody>(*text);
+  if (!body) return std::unexpected(body.error());
+  if (auto r = reveal(body->path); !r) return std::unexpected(r.error());
+  return core::json::Writer().put("ok", true).done();
+}
+
+}  // namespace app

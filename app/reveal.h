@@ -1,0 +1,20 @@
+// Showing a file selected in the desktop's file manager, and its route "/api/reveal".
+#pragma once
+
+#include <string>
+
+#include "app/server.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace app {
+
+// Shows path selected in its folder: the file manager's D-Bus ShowItems call, else
+// xdg-open on the folder. Never opens the file itself. Only a failure to start the
+// fallback is an error; whether the path exists is the file manager's business.
+core::Result<> reveal(const std::string& path);
+
+// "/api/reveal": body {"path"}; answers {"ok": true} or the error.
+core::Result<core::json::Value> revealFile(const Request& req);
+
+}  // namespace app
