@@ -1,5 +1,7 @@
 // The Converter section: the cards Video, Screens, Settings, Preview and Your files, and the action bar.
 
+import { screensCard } from "../picker/card";
+import { loadScreens } from "../picker/state";
 import type { Section } from "../section";
 import { notBuiltCard } from "./notbuilt";
 
@@ -9,6 +11,9 @@ export const converter: Section = {
   state: "",
   hostId: "convertCards",
   wire(host) {
-    host.append(notBuiltCard("Converter"));
+    host.append(notBuiltCard("Converter"), screensCard());
+  },
+  started() {
+    void loadScreens();
   },
 };
