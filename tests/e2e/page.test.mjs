@@ -5,35 +5,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { findChromium, launchBrowser, withPage } from './browser.mjs';
-import { exitWithin, setup, startApp } from './lib/app.mjs';
+import { withPage } from './browser.mjs';
+import { exitWithin } from './lib/app.mjs';
+import { withApp } from './lib/inpage.mjs';
 
 const unbuilt = "this part of Lumastrider isn't built yet";
-
-function findTool(name) {
-  for (const dir of [...(process.env.PATH ?? '').split(':'), '/usr/bin', '/bin']) {
-    const p = path.join(dir, name);
-    if (dir && fs.existsSync(p)) return p;
-  }
-  throw new Error(`${name} not found`);
-}
-
-// Runs body with the program started in a fresh namespace and a browser that lives there too.
-async function withApp(body) {
-  const env = await setup();
-  let browser;
-  try {
-    const app = await startApp(env.ns, env.dirs);
-    const wrapper = path.join(env.ns.dir, 'chromium-in-ns');
-    fs.writeFileSync(wrapper,
-      `#!/bin/sh\nexec ${findTool('nsenter')} --net=/proc/${app.proc.pid}/ns/net -- ${findChromium()} "$@"\n`, { mode: 0o755 });
-    browser = await launchBrowser({ executablePath: wrapper });
-    await body({ ...env, app, browser, page: `${app.address}/?t=${app.token}` });
-  } finally {
-    await browser?.close();
-    await env.cleanup();
-  }
-}
 
 describe('the page in the real program', { concurrency: true, timeout: 60000 }, () => {
   test('the page loads with its version, six sections and the log', () => withApp(({ app, browser, page: url }) =>

@@ -23,17 +23,15 @@ function datalist(id: string, values: string[]): HTMLDataListElement {
 export function boardEditor(s: Screen, list: Screen[]): HTMLElement {
   const save = () => saveList("edit");
   // A width change redraws the zones and cabinets editors.
-  let zones = zonesEditor(s, save);
-  let cabs = cabsEditor(s, save);
+  const zones = zonesEditor(s, save);
+  const cabs = cabsEditor(s, save);
   const box = el("div", { class: "picker-editor" });
   const size = (key: "w" | "h") => numberField(s[key], { min: 16, step: 2 }, (v) => {
+    const was = s[key];
     s[key] = atLeast(v, 16);
-    if (key === "w") {
-      const z = zonesEditor(s, save);
-      const c = cabsEditor(s, save);
-      zones.replaceWith(z);
-      cabs.replaceWith(c);
-      [zones, cabs] = [z, c];
+    if (key === "w" && s.w !== was) {
+      zones.redraw();
+      cabs.redraw();
     }
     save();
   });

@@ -4,6 +4,7 @@ import { el, replace } from "../dom";
 import { cabSummary, newBand, newRun } from "./cabs";
 import { atLeast, numberField, smallButton } from "./fields";
 import type { CabRun, Screen } from "./screen";
+import type { Editor } from "./zoneseditor";
 
 // Sets a size member to the rounded value, removing it when zero.
 function setSize(run: CabRun, key: "h" | "mw" | "mh", v: string): void {
@@ -13,8 +14,17 @@ function setSize(run: CabRun, key: "h" | "mw" | "mh", v: string): void {
 }
 
 /** Returns the editor of s.cabs and s.cabRows; onChange runs after every change. */
-export function cabsEditor(s: Screen, onChange: () => void): HTMLElement {
-  const box = el("div", { class: "picker-cabs" });
+export function cabsEditor(s: Screen, onChange: () => void): Editor {
+  const box: Editor = Object.assign(el("div", { class: "picker-cabs" }), { redraw() {} });
+  // Kept across redraws, so a click that follows a change elsewhere still lands.
+  const addRun = smallButton("", () => {
+    (s.cabs ??= []).push(newRun(s));
+    changed();
+  }, "The real cabinets on this screen, left to right, so test patterns number them as they are on the wall");
+  const addBand = smallButton("", () => {
+    (s.cabRows ??= []).push(newBand(s));
+    changed();
+  }, "For a big screen whose cabinet rows aren’t all one height, like a row of half-height cabinets along the bottom: the rows top to bottom");
   const changed = () => {
     draw();
     onChange();
@@ -57,18 +67,14 @@ export function cabsEditor(s: Screen, onChange: () => void): HTMLElement {
         if (bands.length === 0) delete s.cabRows;
         changed();
       })));
+    addRun.textContent = runs.length ? "+ Add more cabinets" : "+ Add cabinet layout";
+    addBand.textContent = rowsSet ? "+ Add more rows" : "+ Rows of different heights";
     const summary = cabSummary(s);
     replace(box, ...runRows, ...bandRows,
-      smallButton(runs.length ? "+ Add more cabinets" : "+ Add cabinet layout", () => {
-        (s.cabs ??= []).push(newRun(s));
-        changed();
-      }, "The real cabinets on this screen, left to right, so test patterns number them as they are on the wall"),
-      runs.length > 0 && smallButton(rowsSet ? "+ Add more rows" : "+ Rows of different heights", () => {
-        (s.cabRows ??= []).push(newBand(s));
-        changed();
-      }, "For a big screen whose cabinet rows aren’t all one height, like a row of half-height cabinets along the bottom: the rows top to bottom"),
+      addRun, runs.length > 0 && addBand,
       summary && el("div", { class: summary.startsWith("⚠") ? "picker-warn" : "hint", text: summary }));
   };
+  box.redraw = draw;
   draw();
   return box;
 }
