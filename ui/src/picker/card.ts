@@ -8,6 +8,7 @@ import "./picker.css";
 import { boardEditor, editFooter } from "./boardeditor";
 import { customView } from "./custom";
 import { makeDefault, ticksEqualDefault } from "./defaults";
+import { layoutDrawing } from "./drawing";
 import { canMake, fullKey, fullPicks, fullText, missingWarning, tickTiles, type FullLength } from "./fulllength";
 import { leagues, matches, tickVenue, venueGroups, venueTicks, type VenueGroup } from "./groups";
 import { job, onJobChange } from "./job";
@@ -202,6 +203,7 @@ function tickedView(): HTMLElement[] {
       el("b", { text: title(s) }), " ", el("span", { text: `${s.w} × ${s.h}` }),
       el("div", { class: "hint", text: tagsLine(s, job) }),
       el("div", { class: "picker-layout", text: first ? sameAsLine(s, first, job) : layoutLine(s, job) }),
+      !first && layoutDrawing(s, job),
       button("Remove", () => {
         s.on = false;
         saveList();
@@ -238,11 +240,17 @@ export function jobScreens() {
 
 let seenRev: unknown;
 
+// Compares two times as dates when both read as one, else as texts.
+function later(a: string, b: string): boolean {
+  const [x, y] = [Date.parse(a), Date.parse(b)];
+  return Number.isNaN(x) || Number.isNaN(y) ? a > b : x > y;
+}
+
 // The venue note and the saved-list revision come with the feed status.
 function watchFeed(): void {
   onFeed((status) => {
     const at = String(status.venueNoteAt ?? "");
-    if (status.venueNote && at && at > String(getSetting("venueNoteSeen", ""))) {
+    if (status.venueNote && at && later(at, String(getSetting("venueNoteSeen", "")))) {
       replace(note, el("span", { text: String(status.venueNote) }), " ", button("OK", () => {
         setSetting("venueNoteSeen", at);
         note.hidden = true;

@@ -2,7 +2,8 @@
 // tick of a venue card.
 
 import { fullKey, type FullLengths } from "./fulllength";
-import { isSlot, leagueOf, type Screen } from "./screen";
+import type { MyDefault } from "./defaults";
+import { isSlot, leagueOf, screenKey, usable, type Screen } from "./screen";
 
 export interface VenueGroup { league: string; venue: string; boards: Screen[] }
 
@@ -51,4 +52,36 @@ export function tickVenue(g: VenueGroup, defs: FullLengths, ticked: Record<strin
     if (on) ticked[fullKey(g.venue, f.name)] = true;
     else delete ticked[fullKey(g.venue, f.name)];
   }
+}
+
+/** A venue choice of the other sections: a key, its label and its screens. */
+export interface VenueChoice { key: string; label: string; screens: Screen[] }
+
+export const tickedChoice = "The screens ticked in the converter";
+
+/**
+ * Returns the other sections' venue choices: the designer's ribbons when given, the ticked
+ * screens when any, then one per venue keyed "{league}|{venue}" and labelled "{venue} ({league})".
+ */
+export function venueChoices(list: Screen[], ribbons: VenueChoice | null = null): VenueChoice[] {
+  const out: VenueChoice[] = ribbons && ribbons.screens.length ? [ribbons] : [];
+  const ticked = list.filter((s) => s.on && (!isSlot(s) || usable(s)));
+  if (ticked.length) out.push({ key: "ticked", label: tickedChoice, screens: ticked });
+  const byKey = new Map<string, VenueChoice>();
+  for (const s of list) {
+    if (isSlot(s)) continue;
+    const key = `${s.league ?? ""}|${s.venue}`;
+    let c = byKey.get(key);
+    if (!c) byKey.set(key, (c = { key, label: s.league ? `${s.venue} (${s.league})` : s.venue, screens: [] }));
+    c.screens.push(s);
+  }
+  return [...out, ...byKey.values()];
+}
+
+/** Returns the venue choice to start with: the venue of my default's first board still listed, else the first venue. */
+export function defaultVenueKey(list: Screen[], myDefault: MyDefault | null): string {
+  const venues = list.filter((s) => !isSlot(s));
+  const keys = new Set(myDefault?.screens ?? []);
+  const pick = venues.find((s) => keys.has(screenKey(s))) ?? venues[0];
+  return pick ? `${pick.league ?? ""}|${pick.venue}` : "";
 }

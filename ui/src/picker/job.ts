@@ -25,6 +25,9 @@ export interface JobSettings {
   /** The stripped version is on, and the column its first row starts at. */
   stripped: boolean;
   stripStart: number;
+  /** The background colour of whole-tile ends, and the video's thumbnail for the layout drawing. */
+  background: string;
+  thumb: CanvasImageSource | null;
 }
 
 export const job: JobSettings = {
@@ -39,6 +42,8 @@ export const job: JobSettings = {
   fileNames: "size",
   stripped: false,
   stripStart: 0,
+  background: "#000000",
+  thumb: null,
 };
 
 const listeners: (() => void)[] = [];

@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { tileRects } from "./drawing";
 import { job as defaults, type JobSettings } from "./job";
 import { boardsForJob, layoutLine, notUsed, sameAsLine, sharedWith, tagsLine } from "./resolve";
 import type { Screen } from "./screen";
@@ -72,4 +73,15 @@ test("boards that share an output read Same as", () => {
   assert.equal(sameAsLine(c, a, j), "Same as V Field: made once, then saved under this screen’s name too.");
   assert.equal(sameAsLine(b, a, withJob({ fileNames: "venue" })), "Same as V Field: made once, then saved under this screen’s name too.");
   assert.deepEqual(sharedWith([a, board({ gaps: [{ from: 0, to: 10 }] })], j), [null, null]);
+});
+
+test("layout drawing: tiles on the board, cut at the zones", () => {
+  const j = withJob({});
+  const whole = tileRects(board(), j)!;
+  assert.deepEqual([whole.length, whole[0], whole[6]], [7, { x: 3, w: 142 }, { x: 855, w: 142 }]);
+  // Scrolling content runs on across the zone: tiles after run column 450 land past it.
+  const joined = tileRects(board({ gaps: [{ from: 450, to: 550 }] }), withJob({ content: "scrolling" }))!;
+  assert.deepEqual(joined.slice(2, 5), [{ x: 308, w: 142 }, { x: 550, w: 142 }, { x: 692, w: 142 }]);
+  assert.equal(tileRects(board({ w: 200 }), j), null); // smart extend
+  assert.equal(tileRects(board({ w: 100 }), withJob({ fit: "center" })), null); // cropped
 });

@@ -3,7 +3,7 @@ import { test } from "node:test";
 import { cabSummary, newBand, newRun } from "./cabs";
 import { applyDefault, makeDefault, ticksEqualDefault } from "./defaults";
 import { fullPicks, fullText, missingWarning, tickTiles, type FullLength } from "./fulllength";
-import { matches, tickVenue, venueGroups, venueTicks } from "./groups";
+import { defaultVenueKey, matches, tickVenue, venueChoices, venueGroups, venueTicks } from "./groups";
 import { job as defaults } from "./job";
 import type { Screen } from "./screen";
 import { addSlots } from "./state";
@@ -101,4 +101,15 @@ test("my default: made, applied and compared", () => {
   const ticked = applyDefault(list, { ...d, screens: [...d.screens, "afl|gone|board"], full: [...d.full, "Gone|X"] });
   assert.deepEqual(list.map((s) => s.on), [true, false, false, false, false]);
   assert.equal(ticksEqualDefault(list, defs, ticked, { ...d, screens: [...d.screens, "afl|gone|board"] }), true);
+});
+
+test("venue choices of the other sections", () => {
+  const list = addSlots([at("MCG", "Parapet", 8092, 80), at("MCG", "Halo", 4000, 80, { on: true }), at("Optus", "Field", 1920, 80, { league: "" })]);
+  list[3].w = 3840;
+  list[3].h = 15;
+  list[3].on = true;
+  assert.deepEqual(venueChoices(list).map((c) => [c.key, c.label, c.screens.length]),
+    [["ticked", "The screens ticked in the converter", 1], ["AFL|MCG", "MCG (AFL)", 2], ["|Optus", "Optus", 1]]);
+  assert.equal(defaultVenueKey(list, { screens: ["|optus|field"], full: [] }), "|Optus");
+  assert.equal(defaultVenueKey(list, null), "AFL|MCG");
 });

@@ -17,13 +17,19 @@ export function zoneWidth(g: Gap, w: number): string {
   return `${hi - lo} px wide` + (g.side === "right" ? ` (${w - hi} to ${w - lo} from the left)` : "");
 }
 
-/** Returns the first zone mistake as a warning line, or "". */
-export function zoneWarning(w: number, gaps: Gap[] | undefined): string {
+/** Returns the first zone mistake, or "". */
+export function zoneProblem(w: number, gaps: Gap[] | undefined): string {
   const list = gaps ?? [];
   if (list.length === 0) return "";
   for (const [i, g] of list.entries()) {
-    if (g.from < 0 || g.to < 0 || g.from > w || g.to > w) return `⚠ Blackout zone ${i + 1} is outside the ${w} px screen.`;
-    if (g.from === g.to) return `⚠ Blackout zone ${i + 1} has no width.`;
+    if (g.from < 0 || g.to < 0 || g.from > w || g.to > w) return `Blackout zone ${i + 1} is outside the ${w} px screen.`;
+    if (g.from === g.to) return `Blackout zone ${i + 1} has no width.`;
   }
-  return sections(w, list).length === 0 ? "⚠ The blackout zones cover the whole screen." : "";
+  return sections(w, list).length === 0 ? "The blackout zones cover the whole screen." : "";
+}
+
+/** Returns the first zone mistake as the editor's warning line, or "". */
+export function zoneWarning(w: number, gaps: Gap[] | undefined): string {
+  const problem = zoneProblem(w, gaps);
+  return problem && "⚠ " + problem;
 }
