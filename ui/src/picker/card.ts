@@ -204,6 +204,7 @@ function tickedView(): HTMLElement[] {
       el("div", { class: "hint", text: tagsLine(s, job) }),
       el("div", { class: "picker-layout", text: first ? sameAsLine(s, first, job) : layoutLine(s, job) }),
       !first && layoutDrawing(s, job),
+      ...job.specLines(s).map((l) => el("div", { class: l.warning ? "picker-warn" : "hint", text: (l.warning ? "⚠ " : "") + l.text })),
       button("Remove", () => {
         s.on = false;
         saveList();

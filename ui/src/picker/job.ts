@@ -1,7 +1,11 @@
 // The Converter's settings and loaded video as the picker reads them. The Converter fills
 // this record and calls jobChanged(); until it does, the defaults below stand.
 
+import type { Screen } from "./screen";
 import type { VideoInfo } from "./tile";
+
+/** One line of the Converter's spec check of a board; warnings get "⚠ " before them. */
+export interface SpecLine { text: string; warning: boolean }
 
 export interface JobSettings {
   /** The loaded video, or null. */
@@ -28,6 +32,8 @@ export interface JobSettings {
   /** The background colour of whole-tile ends, and the video's thumbnail for the layout drawing. */
   background: string;
   thumb: CanvasImageSource | null;
+  /** The Converter's spec warnings and notes for one board. */
+  specLines: (s: Screen) => SpecLine[];
 }
 
 export const job: JobSettings = {
@@ -44,6 +50,7 @@ export const job: JobSettings = {
   stripStart: 0,
   background: "#000000",
   thumb: null,
+  specLines: () => [],
 };
 
 const listeners: (() => void)[] = [];
