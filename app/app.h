@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -16,9 +17,11 @@ using clock = std::chrono::steady_clock;
 class Request;
 
 // The part of the job slot the core reads. The job runner keeps its full job state
-// beside it and sets Running under the application mutex.
+// (its records, opaque here so the core does not depend on it) in state and sets
+// Running together with it, under the application mutex.
 struct jobSlot {
   bool Running = false;
+  std::shared_ptr<void> state;  // made by the job runner on first use
 };
 
 struct app {

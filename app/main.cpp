@@ -29,6 +29,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "jobs/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   app::Routes routes;
   app::addAppRoutes(routes, *a, serverURL);
   screens::addScreensRoutes(routes, *a);
+  jobs::addJobRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 

@@ -16,16 +16,10 @@ struct unbuiltRoute {
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Conversion jobs
-    {"/api/pick", false},
-    {"/api/pick-folder", false},
-    {"/api/probe", false},
-    {"/api/start", false},
     {"/api/batch/pick", false},
     {"/api/batch/check", false},
     {"/api/batch/start", false},
     {"/api/batch/fulllength", false},
-    {"/api/cancel", false},
-    {"/api/status", false},
     {"/api/thumb", true},
     {"/api/preview", false},
     {"/api/preview/image", true},

@@ -1,0 +1,348 @@
+#include "jobs/part.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "app/diag.h"
+#include "core/fs.h"
+#include "jobs/output_run.h"
+#include "jobs/slot.h"
+#include "media/encode.h"
+#include "media/level.h"
+#include "media/madewith.h"
+#include "media/preview_frames.h"
+#include "media/preview_items.h"
+#include "media/smart_encode.h"
+#include "media/smart_plan.h"
+#include "media/stitch.h"
+#include "media/strip.h"
+#include "media/tile.h"
+#include "screens/gaps.h"
+
+namespace jobs {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string baseName(const std::string& p) { return fs::path(p).filename().string(); }
+
+// Copies one finished file byte for byte for another screen's name.
+core::Result<> copyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) return core::failf("can't copy {} to {}: {}", baseName(from), baseName(to), ec.message());
+  return {};
+}
+
+// Deletes the levelled copy however the part ends.
+struct removeOnExit {
+  std::string path;
+  ~removeOnExit() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove(path, ec);
+  }
+};
+
+std::string stageOf(const std::string& mode) {
+  if (mode == "smart") return "Rendering with smart extend";
+  if (mode == "wrap") return "Rendering seamless copies";
+  if (mode == "cut") return "Rendering tiles edge to edge";
+  if (mode == "asis") return "Re-encoding as it is";
+  return "Rendering whole tiles";
+}
+
+// Puts the level note L in front of a note: "L. note", or L alone.
+std::string withLevelNote(const std::string& L, const std::string& note) {
+  if (L.empty()) return note;
+  std::string n = L + ". " + note;
+  if (n.ends_with(". ")) n.resize(n.size() - 2);
+  return n;
+}
+
+// The note of a "wrap" output: the copies, their stretch and the zones.
+std::string wrapNote(const media::VideoInfo& s, const screens::Size& size, const screens::Options& om) {
+  int64_t F = screens::layoutWidths(size, om).front();
+  auto lay = media::PlanLayout(s, {F, size.H}, om);
+  int64_t n = lay.Tiles;
+  std::string copies = n == 1 ? "y" : "ies";
+  double off = std::abs(lay.Stretch - 1);
+  std::string note = off > 0.005 ? fmt::format("Seamless: {} cop{} edge to edge, {} {:.1f}% to fit exactly", n, copies,
+                                               lay.Stretch > 1 ? "stretched" : "squeezed", off * 100)
+                                 : fmt::format("Seamless: {} cop{} edge to edge", n, copies);
+  if (screens::hasGaps(size.W, om.Gaps)) note += ". " + screens::gapWords(size, om);
+  return note;
+}
+
+// Makes target i of a video part from v (the levelled copy or the source itself).
+void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, const media::VideoInfo& v,
+               const std::string& L) {
+  const auto& t = p.targets[i];
+  const auto& s = p.info;
+  const int k = p.first + int(i);
+  const int64_t W = t.Size.W, H = t.Size.H;
+  const screens::Options& o = t.Opt;
+  outputRun run(a, k);
+  app::logf(app::kStep, "File {} of {}: {} × {}", i + 1, p.targets.size(), W, H);
+  std::optional<core::Error> failed;
+  try {
+    auto [A, more] = screens::filesFor(p.name, t);
+    bool fits = stripFits(p.req, t.Size);
+    double r = media::encodeRate(s, o);
+    double d = o.Duration > 0 ? o.Duration : s.Duration;
+    double u = 1;
+    if (fits) {
+      double w = workOf(W, H, r, d);
+      u = w / (w + 0.6 * workOf(1920, 1080, r, d));
+    }
+
+    std::string m = media::ResolveMode(s, t.Size, o);
+    std::shared_ptr<const media::SmartPlan> plan;
+    std::string N;
+    if (m == "smart") {
+      setRecord(a, k, [](outputState& rec) {
+        rec.Status = "analysing";
+        rec.Stage = "Working out the smart extend";
+        rec.Mode = "smart";
+      });
+      auto planned = media::smartPlanFor(a, v, t.Size, o);
+      if (planned) {
+        plan = *planned;
+        N = plan->Describe();
+      } else if (o.Fit == "smart") {
+        failed = planned.error();
+      } else {
+        m = "center";
+        N = "Smart extend wasn't possible (" + planned.error().message + "), so whole tiles were used instead";
+      }
+    }
+    screens::Options om = o;
+    om.Fit = m;
+    if (m != "smart" && screens::hasGaps(W, o.Gaps)) N = screens::gapWords(t.Size, om);
+    N = withLevelNote(L, N);
+    setRecord(a, k, [&](outputState& rec) {
+      rec.Mode = m;
+      rec.Note = N;
+      if (failed) return;
+      rec.Status = "running";
+      rec.Stage = stageOf(m);
+    });
+
+    const std::string& ff = A.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+    if (!failed) {
+      run.writing(A.list());
+      core::Result<> made;
+      if (m == "smart") {
+        made = media::EncodeSmart(stop, ff, v, *plan, progressInto(a, k, 0, u), o, A);
+      } else {
+        if (m == "wrap") {
+          std::string note = withLevelNote(L, wrapNote(s, t.Size, om));
+          setRecord(a, k, [&](outputState& rec) { rec.Note = note; });
+        }
+        made = media::Encode(stop, ff, v, t.Size, progressInto(a, k, 0, u), om, A);
+      }
+      if (!made) failed = made.error();
+    }
+
+    screens::Outputs S;
+    bool stripMade = false;
+    if (!failed && p.req.Stripped) {
+      if (fits) {
+        setRecord(a, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
+        S = media::strippedFor(A);
+        run.writing(S.list());
+        const std::string& input = !A.H264.empty() ? A.H264 : !A.HAP.empty() ? A.HAP : A.ProRes;
+        auto made = media::makeStripped(stop, a.ffmpeg, s, t.Size, p.req.StripStart, progressInto(a, k, u, 1 - u), o,
+                                        input, S.H264);
+        if (made && !S.MP4.empty()) made = media::copyAsMP4(stop, a.ffmpeg, s, S.H264, S.MP4, o);
+        if (made) stripMade = true;
+        else failed = made.error();
+      }
+      std::string sn = media::stripNote(t.Size, p.req.StripStart);
+      setRecord(a, k, [&](outputState& rec) { rec.Note = rec.Note.empty() ? sn : rec.Note + ". " + sn; });
+    }
+
+    if (!failed && !more.empty()) {
+      setRecord(a, k, [](outputState& rec) { rec.Stage = "Saving copies for the other screens"; });
+      for (const auto& B : more) {
+        std::vector<std::pair<std::string, std::string>> copies = {
+            {A.H264, B.H264}, {A.MP4, B.MP4}, {A.HAP, B.HAP}, {A.ProRes, B.ProRes}};
+        if (stripMade) {
+          auto SB = media::strippedFor(B);
+          copies.emplace_back(S.H264, SB.H264);
+          if (!S.MP4.empty()) copies.emplace_back(S.MP4, SB.MP4);
+        }
+        for (const auto& [from, to] : copies) {
+          if (to.empty()) continue;
+          run.writing({to});
+          if (auto c = copyFile(from, to); !c) {
+            failed = c.error();
+            break;
+          }
+        }
+        if (failed) break;
+      }
+    }
+  } catch (const std::exception& e) {
+    failed = core::Error{e.what()};
+  }
+  if (failed) run.fail(*failed, fmt::format("✗ {} × {} failed: {}", W, H, failed->message));
+  else run.done(true);
+}
+
+void runVideo(app::app& a, std::stop_token stop, const jobPart& p) {
+  media::VideoInfo v = p.info;
+  std::string L;
+  removeOnExit levelled;
+  const auto& opt = p.req.Options;
+  if (opt.Level && opt.Fit != "asis" && !p.targets.empty()) {
+    auto [lv, note] = levelFirst(a, stop, p.info);
+    if (lv.Path != p.info.Path) levelled.path = lv.Path;
+    v = std::move(lv);
+    L = std::move(note);
+  }
+  for (size_t i = 0; i < p.targets.size(); ++i) {
+    runTarget(a, stop, p, i, v, L);
+    if (stop.stop_requested()) break;
+  }
+  if (p.pv >= 0 && !stop.stop_requested()) makePreviewVideo(a, stop, p.info, p.targets, p.name, p.pv);
+}
+
+// Makes an empty temporary file for the levelled copy; returns its path.
+core::Result<std::string> levelTemp() {
+  std::error_code ec;
+  auto dir = fs::temp_directory_path(ec);
+  if (ec) return core::fail(ec.message());
+  std::string path = (dir / "lumastrider-level-XXXXXX.mkv").string();
+  int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return core::fail(std::error_code(errno, std::generic_category()).message());
+  close(fd);
+  return path;
+}
+
+}  // namespace
+
+bool stripFits(const jobRequest& req, const screens::Size& size) {
+  return req.Stripped && size.H * media::stripRows(size.W, req.StripStart) <= 1080;
+}
+
+void runPart(app::app& a, std::stop_token stop, const jobPart& part) {
+  if (part.custom) part.custom->run(a, stop, part);
+  else if (part.stitch) runStitch(a, stop, part);
+  else runVideo(a, stop, part);
+}
+
+std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s) {
+  auto idle = [&a] {
+    setRecord(a, 0, [](outputState& rec) {
+      rec.Status = "analysing";
+      rec.Stage.clear();
+      rec.Progress = 0;
+    });
+  };
+  auto fallback = [&](const std::string& why) {
+    app::logf(app::kWarn, "Couldn't line up the repeated logos ({}), so the original was used", why);
+    idle();
+    return std::pair{s, "Repeated logos not lined up (" + why + ")"};
+  };
+  app::logf(app::kStep, "Lining up the repeated logos in {}", s.Name);
+  setRecord(a, 0, [](outputState& rec) {
+    rec.Status = "analysing";
+    rec.Stage = "Lining up the repeated logos";
+    rec.Progress = 0;
+  });
+  auto tmp = levelTemp();
+  if (!tmp) return fallback(tmp.error().message);
+
+  auto moved = media::LevelVideo(stop, a.ffmpeg, s, *tmp, [&a](double x) {
+    setRecord(a, 0, [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
+  });
+  core::Result<media::VideoInfo> lv = moved ? media::Probe(a.ffmpeg, *tmp) : std::unexpected(moved.error());
+  if (!lv) {
+    std::error_code ec;
+    fs::remove(*tmp, ec);
+    if (stop.stop_requested()) return {s, ""};
+    return fallback(lv.error().message);
+  }
+  lv->Name = s.Name;
+  int64_t n = *moved;
+  std::string L = media::levelNote(n, std::max<int64_t>(n, std::llround(s.Duration * s.FPS)));
+  app::logf(app::kOk, L);
+  idle();
+  return {*lv, L};
+}
+
+void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,
+                      const std::vector<screens::target>& targets, const std::string& name, int p) {
+  {
+    std::lock_guard lock(a.mu);
+    auto& outs = *slotOf(a).Outputs;
+    for (int j = 0; j < p; ++j) {
+      if (outs[j].Status == "done") continue;
+      outs[p].Status = "error";
+      outs[p].Error = "Not made, because a file above wasn't made";
+      return;
+    }
+  }
+  app::logf(app::kStep, "Making the 1920 × 1080 preview video");
+  outputRun run(a, p);
+  std::optional<core::Error> failed;
+  try {
+    auto items = media::previewItems(a, s, targets, name);
+    int64_t P = media::layoutPreview(items);
+    auto names = media::previewVideoFiles(name, P);
+    setRecord(a, p, [&](outputState& rec) {
+      rec.Status = "running";
+      rec.Files = names;
+      rec.Path = names.front();
+      rec.Stage = "Making the preview video";
+      if (P >= 2) rec.Note = fmt::format("{} pages, one video each, as the ribbons don't all fit on one 1920 × 1080 frame", P);
+    });
+    double r1 = media::encodeRate(s, targets.empty() ? screens::Options{} : targets.front().Opt);
+    run.writing(names);
+    auto made = media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, names, progressInto(a, p));
+    if (!made) failed = made.error();
+  } catch (const std::exception& e) {
+    failed = core::Error{e.what()};
+  }
+  if (failed) run.fail(*failed, "✗ Preview video failed: " + failed->message);
+  else run.done(false);
+}
+
+void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
+  const auto& sj = *part.stitch;
+  const auto& def = sj.plan.Def;
+  const int f = part.first;
+  outputRun run(a, f);
+  app::logf(app::kStep, "{} from {}", def.Name, sj.from);
+  std::optional<core::Error> failed;
+  try {
+    for (const auto& tile : sj.tiles) {
+      if (core::fs::isRegularFile(tile)) continue;
+      failed = core::Error{fmt::format("{} wasn't made, so this can't be either", baseName(tile))};
+      break;
+    }
+    if (!failed) {
+      setRecord(a, f, [](outputState& rec) {
+        rec.Status = "running";
+        rec.Stage = "Putting the tiles together and striping them";
+      });
+      const std::string& ff = sj.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+      run.writing(sj.outs.list());
+      auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(a, f), sj.fps, def, sj.opt, sj.outs);
+      if (!made) failed = made.error();
+    }
+  } catch (const std::exception& e) {
+    failed = core::Error{e.what()};
+  }
+  if (failed) run.fail(*failed, fmt::format("✗ {} failed: {}", def.Name, failed->message));
+  else run.done(true);
+}
+
+}  // namespace jobs

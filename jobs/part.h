@@ -1,0 +1,36 @@
+// The part runner: makes one part of a job and keeps its records up to date, each
+// change under the application mutex, never holding it while ffmpeg runs.
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "jobs/records.h"
+#include "media/probe.h"
+#include "screens/screens.h"
+#include "screens/targets.h"
+
+namespace jobs {
+
+// Returns whether the request's stripped version fits one output of this size: its
+// rows, starting StripStart columns in, stack within 1080 lines.
+bool stripFits(const jobRequest& req, const screens::Size& size);
+
+// Runs one part; every outcome lands in its records.
+void runPart(app::app& a, std::stop_token stop, const jobPart& part);
+
+// Lines up the repeated logos of s into a temporary copy, reporting into record 0;
+// returns the video to encode from (s itself when levelling fails) and a note.
+std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s);
+
+// Makes the part's preview video into record p, once every record before p is done.
+void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,
+                      const std::vector<screens::target>& targets, const std::string& name, int p);
+
+// Makes one full-length file from its finished tiles.
+void runStitch(app::app& a, std::stop_token stop, const jobPart& part);
+
+}  // namespace jobs

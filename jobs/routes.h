@@ -1,0 +1,13 @@
+// The routes of the conversion jobs.
+#pragma once
+
+#include "app/app.h"
+#include "app/server.h"
+
+namespace jobs {
+
+// Registers "/api/pick", "/api/pick-folder", "/api/probe", "/api/start", "/api/cancel"
+// and "/api/status".
+void addJobRoutes(app::Routes& routes, app::app& a);
+
+}  // namespace jobs

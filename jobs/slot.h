@@ -1,0 +1,38 @@
+// The job slot: one job at a time on one job task, its records changed in place
+// under the application mutex, polled by "/api/status" and stopped by "/api/cancel".
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "app/app.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "jobs/records.h"
+#include "media/ffmpeg.h"
+
+namespace jobs {
+
+// Returns the job state of a, made on first use. The caller holds a.mu.
+jobState& slotOf(app::app& a);
+
+// Fills the slot with one record per output of parts and starts the job task;
+// answers {"ok": true}, or fails with "a conversion is already running".
+core::Result<core::json::Value> runJob(app::app& a, std::vector<jobPart> parts);
+
+// Returns a copy of the slot with "now" set; it shares nothing with the running job.
+jobState status(app::app& a);
+
+// Cancels the running job, if any; answers {"ok": true}.
+core::json::Value cancelJob(app::app& a);
+
+// Changes record k under a.mu.
+void setRecord(app::app& a, int k, const std::function<void(outputState&)>& change);
+
+// Returns a progress callback that stores base + x × scale into record k's progress.
+media::ProgressFunc progressInto(app::app& a, int k, double base = 0, double scale = 1);
+
+// Returns now in Unix milliseconds.
+int64_t unixMillis();
+
+}  // namespace jobs
