@@ -29,8 +29,10 @@ void outputRun::fail(const core::Error& e, const std::string& failLine) {
     o.Status = "error";
     o.Error = e.message;
   }
+  // A folder in a file's place was never written by this run: it stays.
   std::error_code ec;
-  for (const auto& f : written_) std::filesystem::remove(f, ec);
+  for (const auto& f : written_)
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(f, ec))) std::filesystem::remove(f, ec);
   app::logf(app::kErr, failLine);
 }
 
