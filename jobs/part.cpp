@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "app/diag.h"
 #include "core/fs.h"
@@ -40,15 +39,6 @@ core::Result<> copyFile(const std::string& from, const std::string& to) {
   if (ec) return core::failf("can't copy {} to {}: {}", baseName(from), baseName(to), ec.message());
   return {};
 }
-
-// Deletes the levelled copy however the part ends.
-struct removeOnExit {
-  std::string path;
-  ~removeOnExit() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove(path, ec);
-  }
-};
 
 std::string stageOf(const std::string& mode) {
   if (mode == "smart") return "Rendering with smart extend";
@@ -197,33 +187,17 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
 }
 
 void runVideo(app::app& a, std::stop_token stop, const jobPart& p) {
-  media::VideoInfo v = p.info;
-  std::string L;
-  removeOnExit levelled;
   const auto& opt = p.req.Options;
-  if (opt.Level && opt.Fit != "asis" && !p.targets.empty()) {
-    auto [lv, note] = levelFirst(a, stop, p.info);
-    if (lv.Path != p.info.Path) levelled.path = lv.Path;
-    v = std::move(lv);
-    L = std::move(note);
-  }
+  // The levelled copy's temporary file goes when the part ends, however it ends.
+  const leveled lv = opt.Level && opt.Fit != "asis" && !p.targets.empty() ? levelFirst(a, stop, p.info)
+                                                                          : leveled{p.info, "", std::nullopt};
+  const media::VideoInfo& v = lv.video;
+  const std::string& L = lv.note;
   for (size_t i = 0; i < p.targets.size(); ++i) {
     runTarget(a, stop, p, i, v, L);
     if (stop.stop_requested()) break;
   }
   if (p.pv >= 0 && !stop.stop_requested()) makePreviewVideo(a, stop, p.info, p.targets, p.name, p.pv);
-}
-
-// Makes an empty temporary file for the levelled copy; returns its path.
-core::Result<std::string> levelTemp() {
-  std::error_code ec;
-  auto dir = fs::temp_directory_path(ec);
-  if (ec) return core::fail(ec.message());
-  std::string path = (dir / "lumastrider-level-XXXXXX.mkv").string();
-  int fd = mkstemps(path.data(), 4);
-  if (fd < 0) return core::fail(std::error_code(errno, std::generic_category()).message());
-  close(fd);
-  return path;
 }
 
 }  // namespace
@@ -238,7 +212,7 @@ void runPart(app::app& a, std::stop_token stop, const jobPart& part) {
   else runVideo(a, stop, part);
 }
 
-std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s) {
+leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s) {
   auto idle = [&a] {
     setRecord(a, 0, [](outputState& rec) {
       rec.Status = "analysing";
@@ -249,7 +223,7 @@ std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token
   auto fallback = [&](const std::string& why) {
     app::logf(app::kWarn, "Couldn't line up the repeated logos ({}), so the original was used", why);
     idle();
-    return std::pair{s, "Repeated logos not lined up (" + why + ")"};
+    return leveled{s, "Repeated logos not lined up (" + why + ")", std::nullopt};
   };
   app::logf(app::kStep, "Lining up the repeated logos in {}", s.Name);
   setRecord(a, 0, [](outputState& rec) {
@@ -257,17 +231,15 @@ std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token
     rec.Stage = "Lining up the repeated logos";
     rec.Progress = 0;
   });
-  auto tmp = levelTemp();
+  auto tmp = media::levelTemp::make();
   if (!tmp) return fallback(tmp.error().message);
 
-  auto moved = media::LevelVideo(stop, a.ffmpeg, s, *tmp, [&a](double x) {
+  auto moved = media::LevelVideo(stop, a.ffmpeg, s, tmp->path(), [&a](double x) {
     setRecord(a, 0, [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
   });
-  core::Result<media::VideoInfo> lv = moved ? media::Probe(a.ffmpeg, *tmp) : std::unexpected(moved.error());
+  core::Result<media::VideoInfo> lv = moved ? media::Probe(a.ffmpeg, tmp->path()) : std::unexpected(moved.error());
   if (!lv) {
-    std::error_code ec;
-    fs::remove(*tmp, ec);
-    if (stop.stop_requested()) return {s, ""};
+    if (stop.stop_requested()) return leveled{s, "", std::nullopt};
     return fallback(lv.error().message);
   }
   lv->Name = s.Name;
@@ -275,7 +247,7 @@ std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token
   std::string L = media::levelNote(n, std::max<int64_t>(n, std::llround(s.Duration * s.FPS)));
   app::logf(app::kOk, L);
   idle();
-  return {*lv, L};
+  return leveled{*lv, L, std::move(*tmp)};
 }
 
 void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,

@@ -4,11 +4,12 @@
 
 #include <stop_token>
 #include <string>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "app/app.h"
 #include "jobs/records.h"
+#include "media/level.h"
 #include "media/probe.h"
 #include "screens/screens.h"
 #include "screens/targets.h"
@@ -22,9 +23,17 @@ bool stripFits(const jobRequest& req, const screens::Size& size);
 // Runs one part; every outcome lands in its records.
 void runPart(app::app& a, std::stop_token stop, const jobPart& part);
 
+// The video a part encodes from: the source, or its levelled copy with the note for
+// the user and the temporary file, removed when this goes.
+struct leveled {
+  media::VideoInfo video;
+  std::string note;
+  std::optional<media::levelTemp> temp;
+};
+
 // Lines up the repeated logos of s into a temporary copy, reporting into record 0;
-// returns the video to encode from (s itself when levelling fails) and a note.
-std::pair<media::VideoInfo, std::string> levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s);
+// answers s itself when levelling fails.
+leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s);
 
 // Makes the part's preview video into record p, once every record before p is done.
 void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,

@@ -69,8 +69,7 @@ core::Result<probeResult> probePath(app::app& a, std::string_view text) {
   std::string path(trimQuotes(text));
   if (path.empty()) return core::fail("no file given");
   std::error_code ec;
-  fs::status(path, ec);
-  if (ec) return core::fail("can't find that file");
+  if (auto st = fs::status(path, ec); ec || !fs::exists(st)) return core::fail("can't find that file");
   auto info = media::Probe(a.ffmpeg, path);
   if (!info) return std::unexpected(info.error());
 

@@ -136,6 +136,19 @@ describe('conversion jobs', () => {
     assert.deepEqual(fs.readdirSync(tmp), []);
   });
 
+  test('levelling first notes it on the output and leaves no temporary copy', async () => {
+    const out = path.join(env.ns.dir, 'level');
+    fs.mkdirSync(out);
+    const res = await app.api('/api/start', {
+      path: src, outDir: out, sizes: [{ w: 128, h: 32 }], options: { format: 'mp4', fps: 10, level: true, fit: 'center' },
+    });
+    assert.deepEqual(res.json, { ok: true });
+    const o = (await finished(app)).outputs[0];
+    assert.equal(o.status, 'done', JSON.stringify(o));
+    assert.match(o.note, /^Repeated logos /);
+    assert.deepEqual(fs.readdirSync(tmp), []);
+  });
+
   test('a failed output leaves older files alone and stops the preview video', async () => {
     const out = path.join(env.ns.dir, 'failing');
     fs.mkdirSync(path.join(out, 'clip_128x32.mp4'), { recursive: true });
