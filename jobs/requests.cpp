@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/diag.h"
+#include "app/dialogs.h"
 #include "core/text.h"
 #include "jobs/fulllength.h"
 #include "jobs/slot.h"
@@ -56,12 +57,10 @@ std::string cleanPath(const std::string& p) {
   return s.empty() ? "." : s;
 }
 
-core::Result<std::string> notBuilt() { return core::fail("this part of Lumastrider isn't built yet"); }
-
 }  // namespace
 
 dialogs& theDialogs() {
-  static dialogs d{notBuilt, notBuilt};
+  static dialogs d{app::pickFile, app::pickFolder};
   return d;
 }
 
