@@ -97,9 +97,7 @@ TEST(EncodeArgs, CodecAndOutputArgs) {
 
 TEST(EncodeArgs, Audio) {
   mt::TempDir dir;
-  const char* oldTmp = std::getenv("TMPDIR");
-  std::string saved = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", dir.path.c_str(), 1);
+  mt::ScopedEnv tmpdir("TMPDIR", dir.path);
   auto temps = [&] {
     size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path))
@@ -149,8 +147,6 @@ TEST(EncodeArgs, Audio) {
   ASSERT_FALSE(a);
   EXPECT_EQ(a.error().message, "timecode \"25:00:00:00\" is out of range");
   EXPECT_EQ(temps(), 0u);
-  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
 }
 
 TEST(EncodeArgs, OutputFiles) {

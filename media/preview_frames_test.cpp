@@ -251,9 +251,7 @@ TEST(PreviewVideo, MakesOnePlayingVideoAPage) {
                           "sine=f=440:d=1", "-pix_fmt", "yuv420p", "-shortest", loud}));
   ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=3840x100:r=25:d=0.6", "-pix_fmt", "yuv420p", made}));
   // The page images go to the temporary folder and must be gone afterwards.
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string keepTmp = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", tmp.path.c_str(), 1);
+  mt::ScopedEnv tmpdir("TMPDIR", tmp.path);
 
   std::vector<previewItem> items{ribbon(3840, 100), ribbon(1000, 80)};
   items[0].file = made;
@@ -285,8 +283,6 @@ TEST(PreviewVideo, MakesOnePlayingVideoAPage) {
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().message, "cancelled");
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path));
-  if (oldTmp) ::setenv("TMPDIR", keepTmp.c_str(), 1);
-  else ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,23 @@ struct TempDir {
 };
 
 // Runs a command; returns its standard output, or "" when it failed.
+// Sets an environment variable for one scope and puts the old value back on every way out,
+// so a failed assertion can't leave it pointing at a removed folder.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const std::string& value) : name(name) {
+    if (const char* old = std::getenv(name)) saved = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved) ::setenv(name, saved->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  const char* name;
+  std::optional<std::string> saved;
+};
+
 inline std::string runOut(std::vector<std::string> argv) {
   auto r = core::proc::run({std::move(argv)}, {.onStderr = [](std::string_view) {}});
   return r && r->ok() ? r->out : std::string();
