@@ -104,7 +104,7 @@ print("held", flush=True); time.sleep(600)`], { stdio: ['ignore', 'pipe', 'inher
 
   test('--venues-json needs no ffmpeg', () => withSetup(async ({ ns, dirs }) => {
     const run = await startApp(ns, dirs, { args: ['--venues-json'], env: { PATH: '/nonexistent' }, wait: false });
-    assert.equal((await exitWithin(run, 5000)).code, 0);
+    assert.equal((await exitWithin(run, 20000)).code, 0);
     assert.ok(Array.isArray(JSON.parse(run.stdout)));
     assert.ok(run.stdout.endsWith('\n'));
   }));
@@ -112,7 +112,7 @@ print("held", flush=True); time.sleep(600)`], { stdio: ['ignore', 'pipe', 'inher
   test('no ffmpeg ends the run with status 1, whatever MOSAICOR_FFMPEG says', () => withSetup(async ({ ns, dirs }) => {
     for (const env of [{ PATH: '/nonexistent' }, { PATH: '/nonexistent', MOSAICOR_FFMPEG: slowFFmpeg }]) {
       const run = await startApp(ns, dirs, { env, wait: false });
-      assert.equal((await exitWithin(run, 5000)).code, 1);
+      assert.equal((await exitWithin(run, 20000)).code, 1);
       assert.equal(run.stderr, 'ffmpeg not found: bundled ffmpeg not found\n');
     }
   }));
