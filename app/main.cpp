@@ -30,6 +30,7 @@
 #include "core/fs.h"
 #include "core/proc.h"
 #include "jobs/routes.h"
+#include "jobs/preview_batch_routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   app::addAppRoutes(routes, *a, serverURL);
   screens::addScreensRoutes(routes, *a);
   jobs::addJobRoutes(routes, *a);
+  jobs::addPreviewBatchRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 

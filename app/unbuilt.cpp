@@ -17,13 +17,8 @@ struct unbuiltRoute {
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Conversion jobs
     {"/api/batch/pick", false},
-    {"/api/batch/check", false},
     {"/api/batch/start", false},
-    {"/api/batch/fulllength", false},
-    {"/api/thumb", true},
     {"/api/preview", false},
-    {"/api/preview/image", true},
-    {"/api/preview/save", false},
     // Test patterns
     {"/api/pattern/start", false},
     {"/api/pattern/preview", false},

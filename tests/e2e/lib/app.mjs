@@ -49,7 +49,7 @@ export async function namespace() {
       return child;
     },
     // Sends one HTTP request to 127.0.0.1:port inside the namespace. host: the Host
-    // header (null: none). Resolves {status, headers, body}.
+    // header (null: none). Resolves {status, headers, body, bytes} (bytes: the body as a Buffer).
     request(urlPath, { port = PORT, method = 'GET', headers = {}, body, host } = {}) {
       return new Promise((resolve, reject) => {
         const h = { ...headers };
@@ -64,7 +64,10 @@ export async function namespace() {
         }, (res) => {
           const parts = [];
           res.on('data', (d) => parts.push(d));
-          res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts).toString() }));
+          res.on('end', () => {
+            const bytes = Buffer.concat(parts);
+            resolve({ status: res.statusCode, headers: res.headers, body: bytes.toString(), bytes });
+          });
         });
         req.on('error', reject);
         req.end(body);

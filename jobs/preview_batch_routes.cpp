@@ -1,0 +1,29 @@
+#include "jobs/preview_batch_routes.h"
+
+#include "jobs/batch.h"
+#include "jobs/preview_routes.h"
+
+namespace jobs {
+
+namespace {
+
+// An operation on the request's body.
+app::RawHandler onBody(app::app& a, std::function<core::Result<core::json::Value>(std::string_view)> op) {
+  return app::api(a, [op = std::move(op)](const app::Request& req) -> core::Result<core::json::Value> {
+    auto body = req.body();
+    if (!body) return std::unexpected(body.error());
+    return op(*body);
+  });
+}
+
+}  // namespace
+
+void addPreviewBatchRoutes(app::Routes& routes, app::app& a) {
+  routes.handle("/api/preview/image", [&a](const app::Request& req, httplib::Response& res) { previewImage(a, req, res); });
+  routes.handle("/api/preview/save", onBody(a, previewSave));
+  routes.handle("/api/thumb", [&a](const app::Request& req, httplib::Response& res) { thumb(a, req, res); });
+  routes.handle("/api/batch/check", onBody(a, [&a](std::string_view b) { return batchCheck(a, b); }));
+  routes.handle("/api/batch/fulllength", onBody(a, batchFullLength));
+}
+
+}  // namespace jobs

@@ -1,0 +1,13 @@
+// The routes of preview stills, thumbnails and batch conversion.
+#pragma once
+
+#include "app/app.h"
+#include "app/server.h"
+
+namespace jobs {
+
+// Registers "/api/preview/image", "/api/preview/save", "/api/thumb",
+// "/api/batch/check" and "/api/batch/fulllength".
+void addPreviewBatchRoutes(app::Routes& routes, app::app& a);
+
+}  // namespace jobs

@@ -1,0 +1,59 @@
+#include "jobs/preview_routes.h"
+
+#include <charconv>
+
+#include "jobs/preview_store.h"
+#include "jobs/thumb.h"
+
+namespace jobs {
+
+namespace {
+
+// A decimal integer; missing or unreadable counts as 0.
+int64_t queryInt(const app::Request& req, const std::string& key) {
+  const std::string v = req.query(key);
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && end == v.data() + v.size() ? n : 0;
+}
+
+void writePNG(httplib::Response& res, const std::string& png) {
+  res.status = 200;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(png, "image/png");
+}
+
+struct saveBody {
+  int64_t id = 0;
+  int64_t page = 0;
+};
+void fromJSON(const core::json::Reader& r, saveBody& b) {
+  r("id", b.id);
+  r("page", b.page);
+}
+
+}  // namespace
+
+void previewImage(const app::app& a, const app::Request& req, httplib::Response& res) {
+  if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
+  auto hit = thePreviews().previewPage(queryInt(req, "id"), queryInt(req, "page"));
+  if (!hit) return app::plainError(res, 404, "no preview");
+  writePNG(res, *hit->png);
+}
+
+core::Result<core::json::Value> previewSave(std::string_view body) {
+  auto b = core::json::decode<saveBody>(body);
+  if (!b) return std::unexpected(b.error());
+  auto file = savePreview(thePreviews(), b->id, b->page);
+  if (!file) return std::unexpected(file.error());
+  return core::json::Writer().put("path", *file).done();
+}
+
+void thumb(const app::app& a, const app::Request& req, httplib::Response& res) {
+  if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
+  auto png = thumbPNG(a.ffmpeg, req.query("path"), req.query("at"));
+  if (!png) return app::plainError(res, 404, "no frame");
+  writePNG(res, *png);
+}
+
+}  // namespace jobs

@@ -1,0 +1,26 @@
+// The preview routes: preview pages as PNG, saving one beside the outputs, and the
+// source thumbnail. The byte routes check the token themselves and answer plain text
+// on failure.
+#pragma once
+
+#include <string_view>
+
+#include <httplib.h>
+
+#include "app/app.h"
+#include "app/server.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace jobs {
+
+// GET "/api/preview/image?id=&page=": the page's PNG, 404 "no preview" or 403 "forbidden".
+void previewImage(const app::app& a, const app::Request& req, httplib::Response& res);
+
+// "/api/preview/save": body {"id", "page"}; answers {"path": the file written}.
+core::Result<core::json::Value> previewSave(std::string_view body);
+
+// GET "/api/thumb?path=&at=": a PNG of the source, 404 "no frame" or 403 "forbidden".
+void thumb(const app::app& a, const app::Request& req, httplib::Response& res);
+
+}  // namespace jobs
