@@ -16,7 +16,10 @@ struct unbuiltRoute {
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Conversion jobs
-    {"/api/batch/pick", false},
+    {"/api/pick", false},
+    {"/api/pick-folder", false},
+    {"/api/probe", false},
+    {"/api/start", false},
     {"/api/batch/start", false},
     {"/api/preview", false},
     // Test patterns

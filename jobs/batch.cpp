@@ -1,5 +1,6 @@
 #include "jobs/batch.h"
 
+#include "app/dialogs.h"
 #include "jobs/batch_check.h"
 #include "media/stitch.h"
 #include "screens/venues.h"
@@ -19,6 +20,11 @@ void fromJSON(const core::json::Reader& r, checkBody& b) {
   r("paths", b.paths);
   r("screens", b.screens);
 }
+
+struct pickBody {
+  std::vector<screens::Screen> screens;
+};
+void fromJSON(const core::json::Reader& r, pickBody& b) { r("screens", b.screens); }
 
 struct madeFile {
   std::string path;
@@ -42,6 +48,15 @@ void fromJSON(const core::json::Reader& r, fullLengthBody& b) {
 
 Value toJSON(const set& s) {
   return Writer().put("name", s.Name).put("stem", s.Stem).put("striped", s.Striped).put("files", s.Files).done();
+}
+
+core::Result<Value> batchPick(const app::app& a, std::string_view body) {
+  auto b = core::json::decode<pickBody>(body);
+  if (!b) return std::unexpected(b.error());
+  auto paths = app::windowsPick(true);
+  if (!paths) return std::unexpected(paths.error());
+  if (paths->empty()) return Writer().put("cancelled", true).done();
+  return Writer().put("files", checkBatch(a, *paths, b->screens)).done();
 }
 
 core::Result<Value> batchCheck(const app::app& a, std::string_view body) {

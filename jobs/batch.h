@@ -22,6 +22,10 @@ struct set {
 };
 core::json::Value toJSON(const set& s);
 
+// "/api/batch/pick": body {"screens"}; the multi-file video dialog, then the checks of
+// the chosen files as {"files"}, or {"cancelled": true} when none was chosen.
+core::Result<core::json::Value> batchPick(const app::app& a, std::string_view body);
+
 // "/api/batch/check": body {"paths", "screens"}; answers {"files"}.
 core::Result<core::json::Value> batchCheck(const app::app& a, std::string_view body);
 

@@ -7,7 +7,7 @@
 namespace jobs {
 
 // Registers "/api/preview/image", "/api/preview/save", "/api/thumb",
-// "/api/batch/check" and "/api/batch/fulllength".
+// "/api/batch/pick", "/api/batch/check" and "/api/batch/fulllength".
 void addPreviewBatchRoutes(app::Routes& routes, app::app& a);
 
 }  // namespace jobs

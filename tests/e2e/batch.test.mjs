@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { setup, startApp } from './lib/app.mjs';
+import { setup, startApp, userDirs } from './lib/app.mjs';
 
 // Makes a short test-pattern clip of w × h at fps frames a second.
 function clip(file, w, h, fps, seconds) {
@@ -103,5 +103,27 @@ describe('thumbnails and batch checks', () => {
     assert.equal(made.files.length, field.tiles.length);
     const none = (await app.api('/api/batch/fulllength', { venue: 'Nowhere' })).json;
     assert.deepEqual(none, { defs: [], sets: [] });
+  });
+});
+
+describe('batch pick', () => {
+  let env;
+  before(async () => { env = await setup(); });
+  after(() => env.cleanup());
+
+  test('the chosen files are checked; none chosen is cancelled', async () => {
+    const file = path.join(env.ns.dir, 'Promo 320x40.mp4');
+    clip(file, 320, 40, 25, 1);
+    const screens = [{ venue: 'Arena', screen: 'Fascia', w: 320, h: 40, len: 1 }];
+    const picked = await startApp(env.ns, env.dirs, { fakeTools: true, env: { FAKE_ZENITY_OUT: file } });
+    const res = await picked.api('/api/batch/pick', { screens });
+    assert.equal(res.status, 200, res.body);
+    assert.deepEqual(res.json, { files: [{ path: file, name: 'Promo 320x40.mp4', w: 320, h: 40, fps: 25, duration: 1, screens: [0] }] });
+    await picked.api('/api/quit');
+    await picked.exited;
+
+    const dirs2 = userDirs(path.join(env.ns.dir, 'second'));
+    const none = await startApp(env.ns, dirs2, { fakeTools: true, env: { FAKE_ZENITY_EXIT: '1' } });
+    assert.deepEqual((await none.api('/api/batch/pick', { screens })).json, { cancelled: true });
   });
 });
