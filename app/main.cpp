@@ -29,8 +29,8 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
-#include "jobs/routes.h"
 #include "jobs/preview_batch_routes.h"
+#include "jobs/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 

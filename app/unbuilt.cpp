@@ -16,10 +16,6 @@ struct unbuiltRoute {
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Conversion jobs
-    {"/api/pick", false},
-    {"/api/pick-folder", false},
-    {"/api/probe", false},
-    {"/api/start", false},
     {"/api/batch/start", false},
     {"/api/preview", false},
     // Test patterns

@@ -115,7 +115,7 @@ describe('batch pick', () => {
     const file = path.join(env.ns.dir, 'Promo 320x40.mp4');
     clip(file, 320, 40, 25, 1);
     const screens = [{ venue: 'Arena', screen: 'Fascia', w: 320, h: 40, len: 1 }];
-    const picked = await startApp(env.ns, env.dirs, { fakeTools: true, env: { FAKE_ZENITY_OUT: file } });
+    const picked = await startApp(env.ns, env.dirs, { fakeTools: true, env: { DISPLAY: ':99', FAKE_ZENITY_OUT: file } });
     const res = await picked.api('/api/batch/pick', { screens });
     assert.equal(res.status, 200, res.body);
     assert.deepEqual(res.json, { files: [{ path: file, name: 'Promo 320x40.mp4', w: 320, h: 40, fps: 25, duration: 1, screens: [0] }] });
@@ -123,7 +123,7 @@ describe('batch pick', () => {
     await picked.exited;
 
     const dirs2 = userDirs(path.join(env.ns.dir, 'second'));
-    const none = await startApp(env.ns, dirs2, { fakeTools: true, env: { FAKE_ZENITY_EXIT: '1' } });
+    const none = await startApp(env.ns, dirs2, { fakeTools: true, env: { DISPLAY: ':99', FAKE_ZENITY_EXIT: '1' } });
     assert.deepEqual((await none.api('/api/batch/pick', { screens })).json, { cancelled: true });
   });
 });
