@@ -8,13 +8,20 @@ namespace app {
 
 namespace {
 
-// Returns path as a file:// URI, every byte outside the unreserved set and "/"
-// percent-encoded, so the URI can stand in a quoted D-Bus argument as it is.
+// Whether c stays as it is in a URI path: ASCII letters and digits, "/-._~" (decided
+// without the locale, which the window's toolkit sets).
+bool plainInURI(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Returns path as a file:// URI, every other byte percent-encoded, so the URI can stand
+// in a quoted D-Bus argument as it is.
 std::string fileURI(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+    if (plainInURI(c)) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -46,10 +53,14 @@ void fromJSON(const core::json::Reader& r, revealBody& b) { r("path", b.path); }
 core::Result<> reveal(const std::string& path) {
   if (path.empty()) return core::fail("no file to show");
   std::error_code ec;
-  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  std::string item = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (ec) return core::fail(ec.message());
-  if (showItems(fileURI(abs.string()))) return {};
-  return core::proc::start({.argv = {"xdg-open", abs.parent_path().string()}});
+  while (item.size() > 1 && item.back() == '/') item.pop_back();
+  if (showItems(fileURI(item))) return {};
+  // Only ever a folder goes to xdg-open: a file there would be opened, not shown.
+  std::string folder = std::filesystem::path(item).parent_path().string();
+  if (!std::filesystem::is_directory(folder, ec)) return core::failf("{} is not a folder", folder);
+  return core::proc::start({.argv = {"xdg-open", folder}});
 }
 
 core::Result<core::json::Value> revealFile(const Request& req) {

@@ -10,8 +10,8 @@
 namespace app {
 
 // Shows path selected in its folder: the file manager's D-Bus ShowItems call, else
-// xdg-open on the folder. Never opens the file itself. Only a failure to start the
-// fallback is an error; whether the path exists is the file manager's business.
+// xdg-open on the folder when that is one. Never opens the file itself. Whether the
+// file exists is the file manager's business.
 core::Result<> reveal(const std::string& path);
 
 // "/api/reveal": body {"path"}; answers {"ok": true} or the error.

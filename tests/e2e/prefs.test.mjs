@@ -62,8 +62,10 @@ describe('page settings and reveal', { concurrency: true, timeout: 90000 }, () =
 
   test('without a file manager on the bus, reveal opens the folder', () => withEnv(async ({ ns, dirs }) => {
     const app = await startApp(ns, dirs, { fakeTools: true, env: { FAKE_GDBUS_EXIT: '1' } });
-    assert.deepEqual((await app.api('/api/reveal', { Path: '/media/Out 1/clip.mov' })).json, { ok: true });
-    assert.deepEqual(await waitForCalls(dirs, 'xdg-open'), [['/media/Out 1']]);
+    const folder = path.join(dirs.docs, 'Out 1');
+    fs.mkdirSync(folder);
+    assert.deepEqual((await app.api('/api/reveal', { Path: path.join(folder, 'clip.mov') })).json, { ok: true });
+    assert.deepEqual(await waitForCalls(dirs, 'xdg-open'), [[folder]]);
   }));
 
   test('the old browser window\'s settings are brought over at the first start', () => withEnv(async ({ ns, dirs }) => {
