@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "core/crypto.h"
 #include "core/proc.h"
 
@@ -106,6 +108,17 @@ Result<> copyFile(const stdfs::path& source, const stdfs::path& destination) {
 bool isRegularFile(const stdfs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Result<stdfs::path> makeTempFile(std::string_view prefix, std::string_view suffix) {
+  std::error_code ec;
+  stdfs::path dir = stdfs::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string path = (dir / fmt::format("{}XXXXXX{}", prefix, suffix)).string();
+  const int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return failf("can't make a temporary file in {}: {}", dir.string(), std::strerror(errno));
+  ::close(fd);
+  return stdfs::path(path);
 }
 
 }  // namespace core::fs

@@ -37,4 +37,8 @@ Result<> copyFile(const stdfs::path& source, const stdfs::path& destination);
 // Whether path names an existing regular file (symbolic links followed).
 bool isRegularFile(const stdfs::path& path);
 
+// Creates a new empty file named prefix, a unique text and suffix in the system's
+// temporary folder, closes it and returns its path; the caller removes it.
+Result<stdfs::path> makeTempFile(std::string_view prefix, std::string_view suffix);
+
 }  // namespace core::fs

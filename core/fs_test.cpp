@@ -22,6 +22,20 @@ TEST(Fs, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Fs, MakeTempFileIsNewEmptyAndUnique) {
+  auto a = fs::makeTempFile("fs-temp-", ".mkv");
+  auto b = fs::makeTempFile("fs-temp-", ".mkv");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  for (const auto& p : {*a, *b}) {
+    EXPECT_EQ(p.parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_TRUE(p.filename().string().starts_with("fs-temp-"));
+    EXPECT_EQ(p.extension(), ".mkv");
+    EXPECT_EQ(std::filesystem::file_size(p), 0u);
+    std::filesystem::remove(p);
+  }
+}
+
 TEST(Fs, MakeDirs) {
   auto dir = std::filesystem::temp_directory_path() / ("fs-dirs-" + std::to_string(::getpid()));
   mode_t mask = ::umask(0);
