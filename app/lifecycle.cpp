@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace app {
 
 namespace {
 std::mutex exitMu;  // held for the whole way out: a second caller waits for the end
+std::atomic<int> termStatus{0};
 std::vector<std::function<void()>>& exitSteps() {
   static auto* steps = new std::vector<std::function<void()>>;
   return *steps;
@@ -55,9 +57,11 @@ void handleTermSignals() {
     char c;
     while (::read(wake[0], &c, 1) < 0 && errno == EINTR) {
     }
-    exitProcess(0);
+    exitProcess(termStatus.load());
   }).detach();
 }
+
+void setTermStatus(int status) { termStatus.store(status); }
 
 bool app::jobRunning() {
   std::lock_guard lock(mu);

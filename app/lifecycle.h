@@ -13,8 +13,13 @@ void atExit(std::function<void()> step);
 // running static destructors (tasks may still be running). Safe from any thread.
 [[noreturn]] void exitProcess(int status);
 
-// Ends the process through exitProcess(0) when SIGTERM or SIGINT arrives, whichever
-// thread it is delivered to. Call once, early in start-up.
+// Ends the process through exitProcess when SIGTERM or SIGINT arrives, whichever
+// thread it is delivered to, with the status setTermStatus gave (0 by default).
+// Call once, early in start-up.
 void handleTermSignals();
+
+// Sets the status a term signal ends the process with: a command-line run that is
+// interrupted has not made its files.
+void setTermStatus(int status);
 
 }  // namespace app

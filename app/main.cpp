@@ -29,6 +29,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
 #include "screens/api.h"
@@ -42,12 +43,6 @@ namespace stdfs = std::filesystem;
 [[noreturn]] void fatal(const std::string& msg) {
   std::fprintf(stderr, "%s\n", msg.c_str());
   app::exitProcess(1);
-}
-
-// The command-line renderer of the conversion jobs; not built yet.
-int runRender(const std::string& ffmpeg, const std::string& ffmpegHap, const std::vector<std::string>& args) {
-  std::fputs("the command-line render isn't built yet\n", stderr);
-  return 2;
 }
 
 // Renames the configuration folder of the program's former name once.
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
 
   // The command-line renderer.
   if (args.size() >= 2 && args[0] == "--render") {
-    return runRender(ffmpeg, ffmpegHap, std::vector<std::string>(args.begin() + 1, args.end()));
+    return jobs::runCLI(ffmpeg, ffmpegHap, std::vector<std::string>(args.begin() + 1, args.end()));
   }
 
   // An update restart keeps the old run's token so the open page goes on working.
