@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -87,6 +88,18 @@ std::optional<int64_t> scanInt(std::string_view s, size_t& i) {
   return v;
 }
 
+// Writes src with its repeated logos lined up to out; returns the copy, named like
+// src, and the number of frames in which logos were moved.
+core::Result<std::pair<media::VideoInfo, int64_t>> levelCopy(const std::string& ffmpeg, const media::VideoInfo& src,
+                                                             const std::string& out) {
+  auto moved = media::LevelVideo({}, ffmpeg, src, out, noProgress);
+  if (!moved) return std::unexpected(moved.error());
+  auto v = media::Probe(ffmpeg, out);
+  if (!v) return std::unexpected(v.error());
+  v->Name = src.Name;
+  return std::pair{*v, *moved};
+}
+
 // Makes every output of one size; false when the encode failed.
 bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const media::VideoInfo& src,
                 const media::VideoInfo& v, const screens::Size& size, screens::Options opt) {
@@ -160,16 +173,13 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
       complain("   {}", out.error().message);
       return false;
     }
-    auto moved = media::LevelVideo({}, ffmpeg, *src, *out, noProgress);
-    core::Result<media::VideoInfo> levelled = moved ? media::Probe(ffmpeg, *out)
-                                                    : core::Result<media::VideoInfo>(std::unexpected(moved.error()));
+    auto levelled = levelCopy(ffmpeg, *src, *out);
     if (!levelled) {
       complain("  levelling: {}", levelled.error().message);
       return false;
     }
-    v = *levelled;
-    v.Name = src->Name;
-    say("  {}", media::levelNote(*moved, std::llround(src->Duration * src->FPS)));
+    v = levelled->first;
+    say("  {}", media::levelNote(levelled->second, std::llround(src->Duration * src->FPS)));
   }
 
   bool ok = true;
