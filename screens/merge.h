@@ -14,7 +14,7 @@ namespace screens {
 // What one merge changed.
 struct mergeResult {
   std::vector<std::string> Added;  // labels of venues that got new boards, first insertion order, each once
-  int Updated = 0;                 // boards whose specification changed
+  int Updated = 0;                 // boards whose spec changed
   int Removed = 0;                 // boards the list dropped
 
   // Returns the one-line summary ("Added V (L) and W; updated 1 screen."), empty when
@@ -22,7 +22,7 @@ struct mergeResult {
   std::string String() const;
 };
 
-// Returns whether a and b have the same specification: size, rate, length, file
+// Returns whether a and b have the same spec: size, rate, length, file
 // format, timecode, content, name and zones (sides compared as right or not).
 bool sameSpec(const Screen& a, const Screen& b);
 

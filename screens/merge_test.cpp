@@ -67,7 +67,7 @@ TEST(MergeScreens, WorkedMerge) {
   EXPECT_EQ(res.Removed, 1);
   EXPECT_EQ(res.String(), "Added V (L), W (L) and 1 more; updated 1 screen; removed 1 screen.");
 
-  // The same list again finds nothing, unless the user changed a board's specification.
+  // The same list again finds nothing, unless the user changed a board's spec.
   auto [again, res2] = mergeScreens(list, fresh, fresh);
   EXPECT_EQ(again, list);
   EXPECT_EQ(res2.String(), "");
@@ -141,7 +141,7 @@ TEST(MergeScreens, CabinetKeepRule) {
     ASSERT_EQ(list.size(), 1u) << c.what;
     EXPECT_EQ(list[0].Cabs, c.keep ? userRuns : c.fresh) << c.what;
     EXPECT_EQ(list[0].CabRows, c.keep ? userRows : c.freshRows) << c.what;
-    EXPECT_EQ(res.Updated, 0) << c.what;  // cabinets are not part of the specification
+    EXPECT_EQ(res.Updated, 0) << c.what;  // cabinets are not part of the spec
   }
 }
 
