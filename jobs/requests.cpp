@@ -8,6 +8,7 @@
 #include "app/diag.h"
 #include "app/dialogs.h"
 #include "core/text.h"
+#include "jobs/batch_check.h"
 #include "jobs/fulllength.h"
 #include "jobs/slot.h"
 #include "media/bg.h"
@@ -26,13 +27,6 @@ using core::json::Value;
 using core::json::Writer;
 
 Value cancelled() { return Writer().put("cancelled", true).done(); }
-
-std::string_view trimQuotes(std::string_view s) {
-  s = core::jsTrim(s);
-  while (!s.empty() && (s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
-  return s;
-}
 
 std::string soundWords(const media::VideoInfo& v) {
   if (!v.HasAudio) return "no sound";
@@ -65,7 +59,7 @@ dialogs& theDialogs() {
 }
 
 core::Result<probeResult> probePath(app::app& a, std::string_view text) {
-  std::string path(trimQuotes(text));
+  std::string path = trimPath(text);
   if (path.empty()) return core::fail("no file given");
   std::error_code ec;
   if (auto st = fs::status(path, ec); ec || !fs::exists(st)) return core::fail("can't find that file");
