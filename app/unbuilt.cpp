@@ -15,9 +15,6 @@ struct unbuiltRoute {
 };
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
-    // Conversion jobs
-    {"/api/batch/start", false},
-    {"/api/preview", false},
     // Test patterns
     {"/api/pattern/start", false},
     {"/api/pattern/preview", false},

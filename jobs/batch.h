@@ -29,6 +29,11 @@ core::Result<core::json::Value> batchPick(const app::app& a, std::string_view bo
 // "/api/batch/check": body {"paths", "screens"}; answers {"files"}.
 core::Result<core::json::Value> batchCheck(const app::app& a, std::string_view body);
 
+// "/api/batch/start": body {"folder", "items", "options", "stripped", "stripStart",
+// "fullLength", "timecode"}; checks every item, names its outputs in the batch folder
+// beside its source and starts one job. Nothing is written before every check passed.
+core::Result<core::json::Value> batchStart(app::app& a, std::string_view body);
+
 // "/api/batch/fulllength": body {"venue", "files": [{"path", "sizes"}]}; answers
 // {"defs", "sets"}, both lists never null. The disk is not consulted.
 core::Result<core::json::Value> batchFullLength(std::string_view body);

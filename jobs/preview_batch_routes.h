@@ -6,8 +6,8 @@
 
 namespace jobs {
 
-// Registers "/api/preview/image", "/api/preview/save", "/api/thumb",
-// "/api/batch/pick", "/api/batch/check" and "/api/batch/fulllength".
+// Registers "/api/preview", "/api/preview/image", "/api/preview/save", "/api/thumb",
+// "/api/batch/pick", "/api/batch/check", "/api/batch/start" and "/api/batch/fulllength".
 void addPreviewBatchRoutes(app::Routes& routes, app::app& a);
 
 }  // namespace jobs

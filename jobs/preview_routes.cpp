@@ -1,9 +1,13 @@
 #include "jobs/preview_routes.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "jobs/preview_store.h"
+#include "jobs/requests.h"
 #include "jobs/thumb.h"
+#include "media/preview_frames.h"
+#include "media/preview_items.h"
 
 namespace jobs {
 
@@ -33,6 +37,30 @@ void fromJSON(const core::json::Reader& r, saveBody& b) {
 }
 
 }  // namespace
+
+core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
+  auto job = readJob(a, body);
+  if (!job) return std::unexpected(job.error());
+  const auto& [req, src, targets] = *job;
+
+  std::lock_guard lock(renderLock());
+  auto items = media::previewItems(a, src, targets, src.Path);
+  const int64_t pages = media::layoutPreview(items);
+  const double length = longest(src, targets);
+  const double at = std::clamp(req.At, 0.0, length);
+  auto still = media::previewStill(a, src, items, pages, at);
+  if (!still) return std::unexpected(still.error());
+
+  auto stem = outName(src.Path, req.OutDir);
+  const int64_t id = thePreviews().add(stem ? *stem : src.Path, std::move(*still));
+  return core::json::Writer()
+      .put("id", id)
+      .put("pages", pages)
+      .put("duration", length)
+      .put("at", at)
+      .put("items", items)
+      .done();
+}
 
 void previewImage(const app::app& a, const app::Request& req, httplib::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");

@@ -1,4 +1,4 @@
-// The preview routes: preview pages as PNG, saving one beside the outputs, and the
+// The preview routes: rendering a preview sheet, its pages as PNG, saving one beside the outputs, and the
 // source thumbnail. The byte routes check the token themselves and answer plain text
 // on failure.
 #pragma once
@@ -13,6 +13,11 @@
 #include "core/result.h"
 
 namespace jobs {
+
+// "/api/preview": body a conversion request with "at"; renders the sheet of every
+// distinct output at that moment, stores it and answers {"id", "pages", "duration",
+// "at", "items"}.
+core::Result<core::json::Value> preview(app::app& a, std::string_view body);
 
 // GET "/api/preview/image?id=&page=": the page's PNG, 404 "no preview" or 403 "forbidden".
 void previewImage(const app::app& a, const app::Request& req, httplib::Response& res);
