@@ -65,4 +65,13 @@ describe('the page in the real program', { concurrency: true, timeout: 60000 }, 
       assert.equal(await page.isVisible('text=You can close this window. Open the app again to make more videos.'), true);
       assert.deepEqual(await exitWithin(app, 3000), { code: 0, signal: null });
     })));
+
+  test('closing the page says goodbye, and the program ends 10 s later', () => withApp(({ app, browser, page: url }) =>
+    withPage(browser, 'goodbye', async (page) => {
+      await page.goto(url);
+      await page.locator('#version', { hasText: 'v1.29.0' }).waitFor();
+      await page.close();
+      assert.deepEqual(await exitWithin(app, 14000), { code: 0, signal: null });
+      assert.match(app.stderr, /page closed, exiting/);
+    })));
 });
