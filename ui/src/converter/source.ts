@@ -1,0 +1,123 @@
+// The loaded source: what the probe found and the flags a designer's clip carries, with the
+// choices that go back to their defaults at every load (content, level box, background colour).
+
+/** What probing found (the program's VideoInfo). */
+export interface VideoInfo {
+  path: string;
+  name: string;
+  width: number;
+  height: number;
+  fps: number;
+  duration: number;
+  hasAudio: boolean;
+  mono?: boolean;
+}
+
+export interface ScrollInfo {
+  scrolling: boolean;
+  direction?: string;
+  speed?: number;
+  seamless: boolean;
+  share: number;
+}
+
+export interface LevelInfo {
+  checked: boolean;
+  level: boolean;
+  max: number;
+  from: number;
+  to: number;
+  share: number;
+  x?: number[];
+  repeats: number;
+  note?: string;
+}
+
+/** A probe answer, optionally with a designer clip's flags. */
+export interface ProbeAnswer {
+  info: VideoInfo;
+  background?: string;
+  scroll?: ScrollInfo | null;
+  level?: LevelInfo | null;
+  crawl?: boolean;
+  edgePad?: boolean;
+  tc?: string;
+  cancelled?: boolean;
+}
+
+export interface Source {
+  info: VideoInfo;
+  scroll: ScrollInfo | null;
+  level: LevelInfo | null;
+  crawl: boolean;
+  edgePad: boolean;
+  /** The timecode start a designer's clip carries, else "". */
+  tcStart: string;
+}
+
+export interface SourceState {
+  current: Source | null;
+  /** The "background" of the last load, "" before any. */
+  autoBackground: string;
+  /** The picker's colour. */
+  background: string;
+  /** "auto", "scrolling" or "static". */
+  contentChoice: string;
+  /** "Line up the repeated logos". */
+  levelBox: boolean;
+}
+
+export const source: SourceState = {
+  current: null,
+  autoBackground: "",
+  background: "#000000",
+  contentChoice: "auto",
+  levelBox: true,
+};
+
+/** Takes a probe answer as the source; a cancelled answer changes nothing. Returns whether it took it. */
+export function takeSource(state: SourceState, answer: ProbeAnswer | null | undefined): boolean {
+  if (!answer || answer.cancelled || !answer.info) return false;
+  state.current = {
+    info: answer.info,
+    scroll: answer.scroll ?? null,
+    level: answer.level ?? null,
+    crawl: answer.crawl === true,
+    edgePad: answer.edgePad === true,
+    tcStart: typeof answer.tc === "string" ? answer.tc : "",
+  };
+  state.autoBackground = answer.background || "#000000";
+  state.background = state.autoBackground;
+  state.contentChoice = "auto";
+  state.levelBox = true;
+  return true;
+}
+
+/** Returns the job's content kind: none without a source, else the choice with Auto resolved. */
+export function contentOf(state: SourceState): string | null {
+  if (!state.current) return null;
+  if (state.contentChoice !== "auto") return state.contentChoice;
+  return state.current.scroll?.scrolling ? "scrolling" : "static";
+}
+
+/** The level check ran and found the repeated logos out of line. */
+export function levelOff(s: Source | null): boolean {
+  return !!s?.level?.checked && !s.level.level;
+}
+
+const listeners: (() => void)[] = [];
+
+/** Calls fn after every load of a source. */
+export function onSourceLoaded(fn: () => void): void {
+  listeners.push(fn);
+}
+
+/** Takes the answer as the source and lets the cards follow. */
+export function loadSource(answer: ProbeAnswer | null | undefined): void {
+  if (!takeSource(source, answer)) return;
+  for (const fn of listeners) fn();
+}
+
+export function jobContent(): string | null {
+  return contentOf(source);
+}

@@ -1,0 +1,60 @@
+// Card 5 "Your files": follows a job and lists what it made, with Show, Send for approval and Cancel.
+
+import { apiCall } from "../api";
+import { showBanner } from "../banner";
+import { byId, el, replace } from "../dom";
+import { fileManager } from "../env";
+import { approvable, fileNames, filesHint, outputLabel, stateText, type JobState, type OutputState } from "./progress";
+
+let drawn = "";
+
+function host(): HTMLElement {
+  return byId("yourFiles");
+}
+
+/** Shows card 5 and scrolls it into view. */
+export function showYourFiles(): void {
+  host().hidden = false;
+  host().scrollIntoView({ block: "nearest", behavior: "smooth" });
+}
+
+function fail(err: unknown): void {
+  showBanner(err instanceof Error ? err.message : String(err));
+}
+
+function row(o: OutputState, ended: boolean): HTMLElement {
+  const pct = o.status === "done" ? 100 : Math.min(100, Math.max(0, (o.progress || 0) * 100));
+  const buttons = el("div", { class: "buttons" });
+  if (o.status === "done") {
+    buttons.append(el("button", { type: "button", text: `Show in ${fileManager}`, onclick: () => apiCall("reveal", { path: o.path }).catch(fail) }));
+    // The approval links belong to the online services, which are not built here.
+    if (ended && approvable(o)) {
+      buttons.append(el("button", { type: "button", text: "Send for approval", onclick: () => showBanner("Approval links aren’t built yet.") }));
+    }
+  }
+  return el("div", { class: `file-row ${o.status}` },
+    el("div", { class: "file-main" },
+      el("b", { text: outputLabel(o) }),
+      el("span", { class: "hint", text: `${o.size.w} × ${o.size.h}` + (o.spec ? ` · ${o.spec}` : "") }),
+      el("div", { class: "file-names", text: fileNames(o).join("  +  ") }),
+      o.note && el("div", { class: "hint", text: o.note }),
+      o.error && el("div", { class: "file-error", text: o.error })),
+    el("span", { class: "file-state", text: stateText(o) }),
+    el("div", { class: "bar" }, el("div", { style: `width:${pct.toFixed(1)}%` })),
+    buttons);
+}
+
+/** Draws the card from a status answer; an answer with no records leaves it as it is. */
+export function drawYourFiles(job: JobState | null): void {
+  if (!job?.outputs) return;
+  const key = JSON.stringify([job.running, job.outputs, job.started, job.finished]);
+  if (key === drawn) return;
+  drawn = key;
+  const cancel = job.running && el("button", { type: "button", id: "cancelJob", text: "Cancel", onclick: () => apiCall("cancel").catch(fail) });
+  replace(host(), el("section", { class: "card", id: "filesCard" },
+    el("div", { class: "card-head" },
+      el("div", {}, el("h2", {}, el("span", { class: "step", text: "5" }), " Your files"),
+        el("span", { class: "hint", id: "filesHint", text: filesHint(job) })),
+      el("div", { class: "buttons" }, cancel)),
+    el("div", { class: "file-rows" }, ...job.outputs.map((o) => row(o, !job.running)))));
+}
