@@ -1,5 +1,6 @@
 // Card 5 "Your files": follows a job and lists what it made, with Show, Send for approval and Cancel.
 
+import "./converter.css";
 import { apiCall } from "../api";
 import { showBanner } from "../banner";
 import { byId, el, replace } from "../dom";
@@ -12,10 +13,10 @@ function host(): HTMLElement {
   return byId("yourFiles");
 }
 
-/** Shows card 5 and scrolls it into view. */
-export function showYourFiles(): void {
+/** Shows card 5 and scrolls it into view (not at load, where it is only shown). */
+export function showYourFiles(scroll = true): void {
   host().hidden = false;
-  host().scrollIntoView({ block: "nearest", behavior: "smooth" });
+  if (scroll) host().scrollIntoView({ block: "nearest", behavior: "smooth" });
 }
 
 function fail(err: unknown): void {
