@@ -13,12 +13,13 @@ function findTool(name) {
   throw new Error(`${name} not found`);
 }
 
-// Runs body with the program started in a fresh namespace and a browser that lives there too.
-export async function withApp(body) {
+// Runs body with the program started in a fresh namespace and a browser that lives there too;
+// options go to startApp.
+export async function withApp(body, options = {}) {
   const env = await setup();
   let browser;
   try {
-    const app = await startApp(env.ns, env.dirs);
+    const app = await startApp(env.ns, env.dirs, options);
     const wrapper = path.join(env.ns.dir, 'chromium-in-ns');
     fs.writeFileSync(wrapper,
       `#!/bin/sh\nexec ${findTool('nsenter')} --net=/proc/${app.proc.pid}/ns/net -- ${findChromium()} "$@"\n`, { mode: 0o755 });

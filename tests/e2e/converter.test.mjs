@@ -1,0 +1,72 @@
+// The Converter in Chromium against the real program: a video picked through the file dialog,
+// a small custom size made and listed in "Your files", and a long job cancelled from there.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { withPage } from './browser.mjs';
+import { withApp } from './lib/inpage.mjs';
+
+function ffmpeg(args) {
+  const r = spawnSync('ffmpeg', ['-hide_banner', '-nostdin', '-y', '-loglevel', 'error', ...args]);
+  assert.equal(r.status, 0, String(r.stderr));
+}
+
+// The source is made before the program starts, so the fake dialog can name it.
+const dir = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'ls-conv-'));
+const src = path.join(dir, 'clip.mov');
+ffmpeg(['-f', 'lavfi', '-i', 'testsrc2=s=128x32:r=10:d=2', '-c:v', 'mpeg4', src]);
+
+test('a picked video made for a custom size, then a long job cancelled', { timeout: 120000 }, async (t) => {
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  await withApp(({ browser, page: url }) => withPage(browser, 'converter', async (page) => {
+    await page.goto(url);
+    const screens = page.locator('#screensCard');
+    await screens.locator('.card-head .hint', { hasText: /screens? ticked/ }).waitFor();
+    await screens.locator('button', { hasText: 'Untick all' }).click();
+
+    await page.locator('#chooseVideo').click();
+    await page.locator('.source-name', { hasText: 'clip.mov' }).waitFor();
+    assert.equal(await page.locator('#videoPath').inputValue(), src);
+    assert.equal(await page.locator('#summaryMain').textContent(), 'Tick the screens you need');
+
+    // A small custom size, 5 s long.
+    await screens.locator('.picker-tab[data-tab="custom"]').click();
+    const slot = screens.locator('.picker-item').first();
+    const [w, h] = [slot.locator('input[type=number]').nth(0), slot.locator('input[type=number]').nth(1)];
+    await w.fill('256');
+    await w.dispatchEvent('change');
+    await h.fill('32');
+    await h.dispatchEvent('change');
+    await page.locator('#lenChoice').selectOption('5');
+    const create = page.locator('#createVideos');
+    await page.waitForFunction(() => document.querySelector('#createVideos')?.textContent === 'Create 1 video');
+    assert.equal(await create.isEnabled(), true);
+
+    await create.click();
+    await page.locator('#filesHint', { hasText: /^1 of 1 made/ }).waitFor({ timeout: 60000 });
+    const made = path.join(dir, 'clip_256x32.mp4');
+    assert.ok(fs.existsSync(made), `${made} is missing`);
+    assert.equal(await page.locator('#filesCard .file-state').textContent(), 'Done');
+    await page.waitForFunction(() => !document.querySelector('#createVideos')?.disabled);
+
+    // Ten minutes at 1920 × 1080 runs long enough to be cancelled from card 5.
+    await w.fill('1920');
+    await w.dispatchEvent('change');
+    await h.fill('1080');
+    await h.dispatchEvent('change');
+    await page.locator('#lenChoice').selectOption('custom');
+    await page.locator('#lenCustom').fill('600');
+    await create.click();
+    await page.locator('#cancelJob').waitFor();
+    await page.locator('#progressTitle', { hasText: /^Making file 1 of 1: 1920 × 1080$/ }).waitFor({ timeout: 30000 });
+    await page.locator('#cancelJob').click();
+    await page.locator('#filesHint', { hasText: /^0 of 1 made.*, some failed$/ }).waitFor({ timeout: 30000 });
+    assert.equal(await page.locator('#filesCard .file-state').textContent(), 'Failed');
+    assert.equal(fs.existsSync(path.join(dir, 'clip_1920x1080.mp4')), false);
+    assert.equal(await page.title(), 'Lumastrider');
+    await page.waitForFunction(() => !document.querySelector('#createVideos')?.disabled);
+  }), { fakeTools: true, env: { DISPLAY: ':99', FAKE_ZENITY_OUT: src } });
+});
