@@ -1,5 +1,5 @@
 // The Converter in Chromium against the real program: a video picked through the file dialog,
-// a small custom size made and listed in "Your files", and a long job cancelled from there.
+// a small custom size previewed, made and listed in "Your files", and a long job cancelled from there.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -44,6 +44,7 @@ test('a picked video made for a custom size, then a long job cancelled', { timeo
     const create = page.locator('#createVideos');
     await page.waitForFunction(() => document.querySelector('#createVideos')?.textContent === 'Create 1 video');
     assert.equal(await create.isEnabled(), true);
+    await page.locator('#previewImage').waitFor({ timeout: 30000 });
 
     await create.click();
     await page.locator('#filesHint', { hasText: /^1 of 1 made/ }).waitFor({ timeout: 60000 });

@@ -62,6 +62,7 @@ async function send(text: string): Promise<void> {
     if (view.page >= view.pages) view.page = 0;
     view.duration = Math.max(0.1, Math.round((Number(answer.duration) || 0) * 10) / 10);
     slider.max = String(view.duration);
+    sliderText.textContent = `${Number(slider.value).toFixed(1)} s`;
     const items: { scale?: number }[] = Array.isArray(answer.items) ? answer.items : [];
     note.textContent = "Long ribbons are cut into 1920 px rows, with a small whole-ribbon strip above them."
       + (view.pages > 1 ? ` The ribbons need ${view.pages} frames, so use the arrows to see each one.` : "")

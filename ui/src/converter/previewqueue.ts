@@ -39,7 +39,9 @@ export class PreviewQueue {
   async refresh(): Promise<void> {
     const text = this.build();
     if (text === null) {
+      // A request under way would show a picture that no longer applies: look again after it.
       this.last = "";
+      if (this.busy) this.again = true;
       return;
     }
     if (text === this.last) return;

@@ -74,7 +74,7 @@ function drawLengthChoices(): void {
 
 function layoutRadios(): HTMLElement {
   return el("div", { class: "choices column" }, ...layouts.map(([value, label, why]) => {
-    const radio = el("input", { type: "radio", name: "fit", value });
+    const radio = el("input", { type: "radio", name: "convertFit", value });
     radio.checked = conv.fit === value;
     radio.addEventListener("change", () => {
       conv.fit = value;

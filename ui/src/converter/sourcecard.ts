@@ -63,7 +63,7 @@ function contentChoices(): HTMLElement {
   const s = source.current?.scroll ?? null;
   const choices: [string, string][] = [["auto", autoLabel(s)], ["scrolling", "Scrolling"], ["static", "Not scrolling"]];
   return el("div", { class: "choices" }, el("span", { class: "label", text: "Content" }), ...choices.map(([value, text]) => {
-    const radio = el("input", { type: "radio", name: "content", value });
+    const radio = el("input", { type: "radio", name: "convertContent", value });
     radio.checked = source.contentChoice === value;
     radio.addEventListener("change", () => {
       source.contentChoice = value;
