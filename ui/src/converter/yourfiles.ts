@@ -35,7 +35,7 @@ function row(o: OutputState, ended: boolean): HTMLElement {
   }
   return el("div", { class: `file-row ${o.status}` },
     el("div", { class: "file-main" },
-      el("b", { text: outputLabel(o) }),
+      el("b", { text: outputLabel(o) }), " ",
       el("span", { class: "hint", text: `${o.size.w} × ${o.size.h}` + (o.spec ? ` · ${o.spec}` : "") }),
       el("div", { class: "file-names", text: fileNames(o).join("  +  ") }),
       o.note && el("div", { class: "hint", text: o.note }),
