@@ -1,6 +1,5 @@
 // Card 5 "Your files": follows a job and lists what it made, with Show, Send for approval and Cancel.
 
-import "./converter.css";
 import { apiCall } from "../api";
 import { showBanner } from "../banner";
 import { byId, el, replace } from "../dom";

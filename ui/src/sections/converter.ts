@@ -1,5 +1,6 @@
 // The Converter section: the cards Video, Screens, Settings, Preview and Your files, and the action bar.
 
+import "../converter/converter.css";
 import { drawProgress, drawSummary, wireActionBar } from "../converter/actionbar";
 import { followJob, onJobDraw, onJobEnded, showJob } from "../converter/jobpoll";
 import { syncJob } from "../converter/jobsync";
