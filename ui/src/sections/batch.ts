@@ -1,7 +1,17 @@
-// The Batch section.
+// The Batch section ("Batch convert"): finished ribbon files checked against a venue's boards and
+// made for all of them in one job, followed by the Converter's action bar and "Your files".
 
+import "../batch/batch.css";
+import { fileList } from "../batch/filelist";
+import { fullBox } from "../batch/fullbox";
+import { startBox } from "../batch/startbox";
+import { draw, rebuildVenues } from "../batch/state";
+import { venueBox } from "../batch/venuebox";
+import { onJobEnded } from "../converter/shared";
+import { el } from "../dom";
+import { mode } from "../modes";
+import { onPickerChange } from "../picker/state";
 import type { Section } from "../section";
-import { notBuiltCard } from "./notbuilt";
 
 export const batch: Section = {
   mode: "batch",
@@ -9,6 +19,18 @@ export const batch: Section = {
   state: "batching",
   hostId: "batchHost",
   wire(host) {
-    host.append(notBuiltCard("Batch"));
+    host.append(el("section", { class: "card batch" },
+      el("h2", { text: "Batch convert" }),
+      venueBox(),
+      fileList(),
+      startBox(),
+      fullBox()));
+    onPickerChange(() => {
+      if (mode === "batch") rebuildVenues();
+    });
+    onJobEnded(draw);
+  },
+  opened() {
+    rebuildVenues();
   },
 };
