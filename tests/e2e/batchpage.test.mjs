@@ -1,5 +1,6 @@
 // The Batch section in Chromium against the real program: two files for a venue, one of its
-// size and one converted for a board chosen on the page, made into the venue's batch folder.
+// size and one converted for a board chosen on the page, checked again when the venue changes,
+// and made into the venue's batch folder; the full-length box shows only where it applies.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -33,6 +34,8 @@ test('a batch started from the page makes its files in the venue folder', { time
     const screens = [
       { league: 'AFL', venue: 'Test Arena', screen: 'Fascia', w: 320, h: 40, fps: 25, len: 2, on: false },
       { league: 'AFL', venue: 'Test Arena', screen: 'Ring', w: 640, h: 40, fps: 25, len: 2, on: false },
+      { league: 'AFL', venue: 'Small Ground', screen: 'Fence', w: 160, h: 40, fps: 25, len: 2, on: false },
+      { league: 'AFL', venue: 'Optus Stadium', screen: 'Goal', w: 320, h: 40, on: false },
     ];
     assert.equal((await app.api('/api/screens/save', { screens })).status, 200);
     const clips = path.join(ns.dir, 'clips');
@@ -43,7 +46,15 @@ test('a batch started from the page makes its files in the venue folder', { time
     await page.goto(url);
     await page.locator('#modes label', { hasText: 'Batch' }).click();
     const section = page.locator('#batchHost');
-    await section.locator('.batch-venue').selectOption({ label: 'Test Arena (AFL)' });
+    const venue = section.locator('.batch-venue');
+    const full = section.locator('.batch-full');
+
+    // The full-length box shows only for a venue with full-length files.
+    await venue.selectOption({ label: 'Optus Stadium (AFL)' });
+    await full.getByText('Optus Stadium also takes each ribbon whole', { exact: false }).waitFor();
+    await full.getByText('Add the tile files first.').waitFor();
+    await venue.selectOption({ label: 'Test Arena (AFL)' });
+    await full.waitFor({ state: 'hidden' });
     await section.locator('.batch-spec', { hasText: 'Ring' }).getByText('No file for this screen').waitFor();
 
     await section.locator('.batch-paths').fill(`${direct}\n\n  ${foreign}  `);
@@ -54,6 +65,14 @@ test('a batch started from the page makes its files in the venue folder', { time
     await logo.getByText('It’s 160 × 40, which isn’t one of this venue’s screens (320 × 40, 640 × 40).').waitFor();
     assert.equal(await section.locator('.batch-paths').inputValue(), '');
     assert.equal(await logo.getByRole('checkbox', { name: 'Logo.mp4' }).isDisabled(), true);
+
+    // Another venue checks both files again: the one that matched becomes foreign and unticked.
+    await venue.selectOption({ label: 'Small Ground (AFL)' });
+    await logo.getByText('✓ Meets the spec').waitFor();
+    await promo.getByText('✗ It’s 320 × 40, which isn’t one of this venue’s screens (160 × 40).').waitFor();
+    assert.equal(await promo.getByRole('checkbox', { name: 'Promo 320x40.mp4' }).isChecked(), false);
+    await venue.selectOption({ label: 'Test Arena (AFL)' });
+    await promo.getByText('✓ Meets the spec').waitFor();
 
     // Choosing a board for the foreign file ticks it and makes it a converted file.
     await logo.getByLabel('Ring (640 × 40)').check();
