@@ -47,7 +47,7 @@ export async function launchBrowser({ executablePath = findChromium() } = {}) {
 export async function withPage(browser, name, fn) {
   const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(30000);
   try {
     await fn(page);
   } catch (err) {

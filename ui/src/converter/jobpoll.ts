@@ -8,11 +8,17 @@ import { later } from "../timers";
 import type { JobState } from "./progress";
 
 const drawers: ((job: JobState | null) => void)[] = [];
+const starters: (() => void)[] = [];
 const enders: (() => void)[] = [];
 
 /** Calls fn with every status answer the poll gets, and with null when a poll starts. */
 export function onJobDraw(fn: (job: JobState | null) => void): void {
   drawers.push(fn);
+}
+
+/** Calls fn when the poll starts following a job (its sections disable their starts). */
+export function onJobStarted(fn: () => void): void {
+  starters.push(fn);
 }
 
 /** Calls fn when a followed job has ended (its sections redraw). */
@@ -29,6 +35,7 @@ export function followJob(): void {
   if (jobFollowing()) return;
   setJobFollowing(true);
   draw(null);
+  for (const fn of starters) fn();
   void poll();
 }
 

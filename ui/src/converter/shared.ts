@@ -7,7 +7,7 @@ import { source } from "./source";
 
 export type { Options } from "./options";
 export type { ProbeAnswer } from "./source";
-export { followJob, onJobEnded } from "./jobpoll";
+export { followJob, onJobEnded, onJobStarted } from "./jobpoll";
 export { showYourFiles } from "./yourfiles";
 export { fileTypes, onFileTypesChange, setFileTypes, setStripped, stripStartValue, strippedOn } from "./settings";
 export { jobContent, loadSource } from "./source";

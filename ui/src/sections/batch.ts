@@ -7,7 +7,7 @@ import { fullBox } from "../batch/fullbox";
 import { startBox } from "../batch/startbox";
 import { draw, rebuildVenues } from "../batch/state";
 import { venueBox } from "../batch/venuebox";
-import { onJobEnded } from "../converter/shared";
+import { onJobEnded, onJobStarted } from "../converter/shared";
 import { el } from "../dom";
 import { mode } from "../modes";
 import { onPickerChange } from "../picker/state";
@@ -28,6 +28,7 @@ export const batch: Section = {
     onPickerChange(() => {
       if (mode === "batch") rebuildVenues();
     });
+    onJobStarted(draw);
     onJobEnded(draw);
   },
   opened() {
