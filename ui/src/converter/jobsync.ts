@@ -5,7 +5,7 @@ import { job, jobChanged } from "../picker/job";
 import { lengthSetting, optionsFrom } from "./options";
 import { conv, stripStartValue } from "./settings";
 import { source } from "./source";
-import { specLines } from "./speccheck";
+import { specLines } from "./venuechecks";
 
 let thumb: HTMLImageElement | null = null;
 

@@ -3,7 +3,7 @@
 import { plural } from "../text";
 import { lengthSetting } from "./options";
 import type { ConvSettings } from "./settings";
-import { num } from "./speccheck";
+import { num } from "./venuechecks";
 
 /** What the notes read of the loaded video: none without one. */
 export interface Video { name: string; width: number; height: number; fps: number; duration: number }

@@ -11,7 +11,7 @@ import { syncJob, setThumb, sourceFacts } from "./jobsync";
 import { conv } from "./settings";
 import { jobContent, levelOff, loadSource, onSourceLoaded, source, type ProbeAnswer } from "./source";
 import { autoLabel, contentNote, facts, levelHead, levelText } from "./sourcetexts";
-import { someNames, specHead, specItems } from "./speccheck";
+import { someNames, specHead, specItems } from "./venuechecks";
 
 const pathField = el("input", { type: "text", id: "videoPath", class: "grow", placeholder: "…or paste the full path to a video file" });
 const chooseBtn = el("button", { type: "button", id: "chooseVideo", class: "primary", text: "Choose video…" });

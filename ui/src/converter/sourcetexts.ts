@@ -1,7 +1,7 @@
 // The texts of card 1 about the loaded video: its facts, the content note and the level box.
 
 import type { LevelInfo, ScrollInfo, VideoInfo } from "./source";
-import { num } from "./speccheck";
+import { num } from "./venuechecks";
 
 /** Returns the facts shown beside the thumbnail, in order. */
 export function facts(v: VideoInfo, scroll: ScrollInfo | null, level: LevelInfo | null): { text: string; kind?: string; title?: string }[] {

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { job as defaults, type JobSettings } from "../picker/job";
 import type { Screen } from "../picker/screen";
-import { specHead, specItems, specLines, type Facts } from "./speccheck";
+import { specHead, specItems, specLines, type Facts } from "./venuechecks";
 
 const board = (b: Partial<Screen>): Screen => ({ venue: "MCG", screen: "North", w: 1920, h: 80, on: true, ...b });
 const video = (v: Partial<Facts>): Facts => ({ fps: 25, height: 80, duration: 10, ...v });
