@@ -24,12 +24,24 @@ const tabs = el("div", { class: "picker-tabs" });
 const search = el("input", { type: "search", class: "picker-search", placeholder: "Search venues or screens" });
 const body = el("div", { class: "picker-body" });
 let savedDefaultShown = false;
+/** A redraw of the body asked for while one of its fields was being typed in. */
+let bodyHeld = false;
+
+/** Whether node is a field of the body that takes typing (not a box or a radio). */
+function typingIn(node: EventTarget | null): boolean {
+  const field = (node instanceof HTMLInputElement && node.type !== "checkbox" && node.type !== "radio")
+    || node instanceof HTMLTextAreaElement;
+  return field && body.contains(node as Node);
+}
 
 /** Returns the Screens card; it draws itself on every load and change. */
 export function screensCard(): HTMLElement {
   search.addEventListener("input", () => {
     picker.search = search.value;
     drawBody();
+  });
+  body.addEventListener("focusout", (e) => {
+    if (bodyHeld && !typingIn(e.relatedTarget)) drawBody();
   });
   onPickerChange((source) => {
     savedDefaultShown = false;
@@ -103,6 +115,10 @@ function drawTabs(): void {
 }
 
 function drawBody(): void {
+  // Rebuilding the fields would throw away what is being typed (a video loading, a reload):
+  // the redraw waits until the focus leaves the body's fields.
+  bodyHeld = typingIn(document.activeElement);
+  if (bodyHeld) return;
   const list = picker.list;
   const searching = picker.search.trim() !== "";
   const venueBoards = list.filter((s) => !isSlot(s));

@@ -57,11 +57,14 @@ async function post(): Promise<void> {
 }
 
 let pending = false;
+/** Counts the changes of the list, so that a load can tell whether one came while it waited. */
+let edits = 0;
 
 /** Stores the list in the settings at once and schedules its post to the program. */
 export function saveList(source: ChangeSource = "all"): void {
   setSetting("screens", picker.list);
   pending = true;
+  edits++;
   poster.schedule();
   changed(source);
 }
@@ -93,14 +96,26 @@ export async function loadScreens(): Promise<void> {
     poster.drop();
     await post();
   }
-  const stored = getSetting<Screen[] | null>("screens", null);
+  const before = edits;
   let list: Screen[];
+  let doc: any = null;
   try {
-    const doc = await apiCall("screens");
+    doc = await apiCall("screens");
+  } catch {
+    // the stored list stands in for the program's
+  }
+  // A change made while the answer was on its way is newer than the answer, and its post is
+  // already scheduled: keep it (the revision that post makes brings the next load).
+  if (edits !== before) {
+    changed();
+    return;
+  }
+  const stored = getSetting<Screen[] | null>("screens", null);
+  if (doc) {
     picker.defaults = Array.isArray(doc?.defaults) ? doc.defaults : [];
     picker.fullLengths = doc?.fullLengths && typeof doc.fullLengths === "object" ? doc.fullLengths : {};
     list = doc?.saved && Array.isArray(doc.screens) ? doc.screens : Array.isArray(stored) ? stored : doc?.screens ?? [];
-  } catch {
+  } else {
     list = Array.isArray(stored) ? stored : [];
   }
   picker.list = addSlots(list);
