@@ -9,8 +9,6 @@ import { withPage } from './browser.mjs';
 import { exitWithin } from './lib/app.mjs';
 import { withApp } from './lib/inpage.mjs';
 
-const unbuilt = "this part of Lumastrider isn't built yet";
-
 describe('the page in the real program', { concurrency: true, timeout: 60000 }, () => {
   test('the page loads with its version, six sections and the log', () => withApp(({ app, browser, page: url }) =>
     withPage(browser, 'page loads', async (page) => {
@@ -23,18 +21,14 @@ describe('the page in the real program', { concurrency: true, timeout: 60000 }, 
       await page.locator('#terminal > div', { hasText: 'Lumastrider 1.29.0 on linux/amd64' }).waitFor();
     })));
 
-  test('the section chosen is stored, reaches the program and comes back', (t) => withApp(async ({ app, dirs, browser, page: url }) => {
-    if ((await app.api('/api/prefs', {})).json?.error === unbuilt) {
-      t.skip('the store of the page settings is not built yet');
-      return;
-    }
+  test('the section chosen is stored, reaches the program and comes back', () => withApp(async ({ dirs, browser, page: url }) => {
     const file = path.join(dirs.app, 'page-settings.json');
     await withPage(browser, 'settings mirror', async (page) => {
       await page.goto(url);
       await page.click('text=Designer');
       assert.equal(await page.getAttribute('body', 'class'), 'designing');
       const since = Date.now();
-      while (!fs.readFileSync(file, 'utf8').includes('"mosaicor.mode":"\\"design\\""')) {
+      while (!(fs.existsSync(file) && fs.readFileSync(file, 'utf8').includes('"mosaicor.mode":"\\"design\\""'))) {
         assert.ok(Date.now() - since < 2500, 'the setting did not reach page-settings.json');
         await new Promise((r) => setTimeout(r, 50));
       }
