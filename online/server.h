@@ -3,7 +3,6 @@
 // tried first the next time.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
