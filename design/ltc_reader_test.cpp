@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "core/fs.h"
 #include "media/ltc.h"
@@ -127,16 +129,22 @@ TEST(LtcReader, RatesAndTheFirstSample) {
 
 TEST(LtcReader, PolarityAndGlitches) {
   std::vector<float> s = ltcSignal({10, 0, 0, 0}, 25, 25, false, 0.1, 5);
-  const size_t clean = decodeLTC(s, kR).size();
+  const std::vector<ltcFrame> clean = decodeLTC(s, kR);
   for (float& v : s) v = -v;
   auto inverted = readLTC(s, kR);
   ASSERT_TRUE(inverted);
   EXPECT_EQ(inverted->start, "09:59:59:22");  // 2.5 frames before the first, counted as 3
-  EXPECT_EQ(decodeLTC(s, kR).size(), clean);
+  EXPECT_EQ(decodeLTC(s, kR).size(), clean.size());
 
-  // A short spike inside one frame costs that frame and no other.
-  for (int j = 0; j < 3; ++j) s[48000 + j] = -s[48000 + j] * 1.5f;
-  EXPECT_GE(decodeLTC(s, kR).size(), clean - 1);
+  // A short spike inside one bit (the minutes tens of a frame) spoils that frame and no other.
+  for (int j = 10; j < 13; ++j) s[48000 + j] = -s[48000 + j] * 1.5f;
+  const std::vector<ltcFrame> glitched = decodeLTC(s, kR);
+  auto key = [](const ltcFrame& f) { return std::tuple(f.h, f.m, f.s, f.f, std::lround(f.at)); };
+  std::set<std::tuple<int, int, int, int, long>> want;
+  for (const auto& f : clean) want.insert(key(f));
+  int spoilt = 0;
+  for (const auto& f : glitched) spoilt += !want.count(key(f));
+  EXPECT_EQ(spoilt + clean.size() - glitched.size(), 1u);
   EXPECT_EQ(readLTC(s, kR)->start, "09:59:59:22");
 }
 
