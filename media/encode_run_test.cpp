@@ -1,8 +1,8 @@
 // Real encodes of small lavfi sources, checked with ffprobe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <thread>
 
 #include "core/fs.h"
@@ -213,22 +213,24 @@ TEST_F(Encodes, CancelRemovesTheTimecodeFile) {
   o.TC = true;
   o.Duration = 600;
   auto files = OutputFiles(*dir / "sound.mp4", {1024, 512}, o);
+  // A temporary folder of its own, so that other programs' files in the shared one don't count.
+  const auto tmp = *dir / "tmp";
+  std::filesystem::create_directories(tmp);
+  const char* was = std::getenv("TMPDIR");
+  const std::string saved = was ? was : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
   std::stop_source stop;
   std::jthread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     stop.request_stop();
   });
-  auto temps = [] {
-    std::set<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-      if (e.path().filename().string().starts_with("mosaicor-ltc-")) out.insert(e.path().string());
-    return out;
-  };
-  auto before = temps();
   auto r = Encode(stop.get_token(), "ffmpeg", src, {1024, 512}, [](double) {}, o, files);
+  canceller.join();
+  if (was) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "cancelled");
-  for (const auto& t : temps()) EXPECT_TRUE(before.count(t)) << t;  // ours is gone
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));  // the timecode file is gone
 }
 
 TEST_F(Encodes, TimecodeOutlastsAShortSound) {
