@@ -1,0 +1,137 @@
+#include "patterns/request.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace patterns {
+namespace {
+
+screens::Screen board(std::string venue, std::string name, int64_t w, int64_t h) {
+  screens::Screen s;
+  s.Venue = std::move(venue);
+  s.Screen = std::move(name);
+  s.W = w;
+  s.H = h;
+  return s;
+}
+
+patternRequest request(Pattern p, std::vector<screens::Screen> ss, std::string format = "mp4") {
+  patternRequest q;
+  q.Pattern = std::move(p);
+  q.Screens = std::move(ss);
+  q.Options.Format = std::move(format);
+  return q;
+}
+
+const Pattern kGrey{.Kind = "grey"};
+
+TEST(PatternParts, SameFileSharedByScreens) {
+  auto a = board("Arena", "North", 1920, 80), b = board("Arena", "South", 1920, 80), c = board("Arena", "Big", 1920, 1080);
+  auto parts = patternParts("/out", request(kGrey, {a, b, c}));
+  ASSERT_TRUE(parts) << parts.error().message;
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[0].screens, (std::vector<std::string>{"Arena North", "Arena South"}));
+  EXPECT_EQ((*parts)[0].name, "/out/Grey steps and ramps_1920x80");
+  EXPECT_EQ((*parts)[0].outs.H264, "/out/Grey steps and ramps_1920x80.mp4");
+  EXPECT_EQ((*parts)[0].gen.frames, 1500);  // screen's own rate and length: 50 fps, 30 s
+  EXPECT_EQ((*parts)[1].gen.info.Screen, "Big");
+
+  // A blackout zone makes a different picture, so a file of its own.
+  b.Gaps = {{.From = 100, .To = 200}};
+  parts = patternParts("/out", request(kGrey, {a, b}));
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->size(), 2u);
+
+  // Slates name their board, so two boards of one size are two files.
+  parts = patternParts("/out", request({.Kind = "slate"}, {a, board("Arena", "South", 1920, 80)}));
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[1].name, "/out/Venue slate_1920x80_South");
+  EXPECT_EQ((*parts)[1].gen.info.File, "Venue slate_1920x80_South");
+}
+
+TEST(PatternParts, Failures) {
+  struct failCase {
+    const char* what;
+    patternRequest req;
+    std::string error;
+  };
+  auto noName = board("", "", 640, 7);
+  auto wide = board("Arena", "Long", 70000, 80);
+  std::vector<failCase> cases = {
+      {"bad pattern first", request({.Kind = "x"}, {board("A", "B", 7, 7)}), "unknown test pattern \"x\""},
+      {"too low, named", request(kGrey, {board("A", "B", 1920, 80), board("A", "Tiny", 640, 7)}),
+       "Tiny is 640 × 7, which is too small or too big for a test pattern"},
+      {"too low, unnamed", request(kGrey, {noName}), "640 × 7 is 640 × 7, which is too small or too big for a test pattern"},
+      {"too wide", request(kGrey, {wide}), "Long is 70000 × 80, which is too small or too big for a test pattern"},
+      {"no frame", request({.Kind = "grey", .MapSecs = 0.001}, {board("A", "B", 64, 64)}),
+       "the test pattern needs to be at least one frame long"},
+      {"HAP alone on an odd size", request(kGrey, {board("A", "Odd", 1918, 80)}, "hap"),
+       "Odd is 1918 × 80, and HAP needs a width and height that divide by 4. Tick MP4, MOV or ProRes as well"},
+      {"nothing ticked", request(kGrey, {}), "tick at least one screen"},
+  };
+  patternRequest missing = request(kGrey, {});
+  missing.FullLengths = {{.Venue = "Optus Stadium", .Name = "Roof 360"}};
+  cases.push_back({"unknown full length", missing, "Optus Stadium has no Roof 360"});
+  for (const auto& c : cases) {
+    auto got = patternParts("/out", c.req);
+    ASSERT_FALSE(got) << c.what;
+    EXPECT_EQ(got.error().message, c.error) << c.what;
+  }
+}
+
+TEST(PatternParts, FormatsPerScreen) {
+  auto parts = patternParts("/out", request(kGrey, {board("A", "Odd", 1918, 80)}, "mov+mp4+hap"));
+  ASSERT_TRUE(parts);
+  const auto& j = (*parts)[0];
+  EXPECT_EQ(j.opt.Format, "mp4+mov");  // HAP dropped for a width not divisible by 4
+  EXPECT_EQ(j.outs.H264, "/out/Grey steps and ramps_1918x80.mov");
+  EXPECT_EQ(j.outs.MP4, "/out/Grey steps and ramps_1918x80.mp4");
+  EXPECT_TRUE(j.outs.HAP.empty());
+}
+
+TEST(PatternParts, FullLengths) {
+  patternRequest q = request({.Kind = "sync", .MapSecs = 2}, {});
+  q.FullLengths = {{.Venue = "Optus Stadium", .Name = "Parapet 360", .FPS = 0, .Len = 0},
+                   {.Venue = "Optus Stadium", .Name = "Parapet 360 (scrolling)", .FPS = 25}};
+  auto parts = patternParts("/out", q);
+  ASSERT_TRUE(parts) << parts.error().message;
+  ASSERT_EQ(parts->size(), 1u);  // same full size and row width: one file
+  const auto& j = (*parts)[0];
+  EXPECT_EQ(j.screens, (std::vector<std::string>{"Optus Stadium Parapet 360", "Optus Stadium Parapet 360 (scrolling)"}));
+  EXPECT_EQ(j.name, "/out/Sync test_PARAPET360_STRIPED_15144x96");
+  EXPECT_EQ(j.gen.w, 25152);
+  EXPECT_EQ(j.gen.h, 48);
+  EXPECT_EQ(j.gen.frames, 100);  // 2 s at the default 50 fps
+  ASSERT_TRUE(j.gen.stripe);
+  EXPECT_EQ(j.gen.stripe->Row, 15144);
+  EXPECT_EQ(j.gen.info.File, "Sync test_PARAPET360_STRIPED_15144x96");
+  EXPECT_EQ(j.gen.label, "Parapet 360");
+}
+
+TEST(FileNames, Stems) {
+  Pattern map{.Kind = "modules", .ModuleW = 80, .ModuleH = 80, .CabW = 4, .CabH = 1};
+  auto s = board("Arena", "North: upper", 1920, 80);
+  EXPECT_EQ(patternBase("", map, s), "Module map 80x80 cab 4x1_1920x80");
+  s.Cabs = {{.N = 6, .W = 320, .H = 80, .MW = 80, .MH = 80}};
+  EXPECT_TRUE(usesLayout(map, s));
+  EXPECT_FALSE(usesLayout(kGrey, s));
+  EXPECT_EQ(patternBase("", map, s), "Module map cabinets_1920x80_North- upper");
+  s.Name = "N/1";
+  EXPECT_EQ(patternBase("", map, s), "Module map cabinets_1920x80_N-1");  // the tag wins over the board
+  s.Cabs[0].N = 0;  // a layout that fails its check is not followed
+  EXPECT_FALSE(usesLayout(map, s));
+}
+
+TEST(FileNames, PatternFolder) {
+  const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+  std::string saved = old ? old : "";
+  setenv("XDG_DOCUMENTS_DIR", "/tmp/docs", 1);
+  EXPECT_EQ(defaultPatternFolder(), "/tmp/docs/Lumastrider Test patterns");
+  if (old) setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+}  // namespace
+}  // namespace patterns
