@@ -138,6 +138,12 @@ int textWidth(const Face& face, std::string_view text) {
   return static_cast<int>((textAdvance(face, text) + 32) / 64);
 }
 
+faceMetrics metricsOf(const Face& face) {
+  std::lock_guard lock(face.mu);
+  const FT_Size_Metrics& m = face.ft->size->metrics;
+  return {static_cast<int>((m.ascender + 32) / 64), static_cast<int>((-m.descender + 32) / 64)};
+}
+
 int drawText(Canvas canvas, const Face& face, Colour colour, int x, int y, std::string_view text) {
   const uint8_t src[3] = {colour.R, colour.G, colour.B};
   const int ch = canvas.Channels;

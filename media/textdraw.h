@@ -43,6 +43,13 @@ int64_t textAdvance(const Face& face, std::string_view text);
 // Returns the width of text in whole pixels: (advance + 32) / 64.
 int textWidth(const Face& face, std::string_view text);
 
+// The face's ascent and descent (below the baseline, positive) in whole pixels.
+struct faceMetrics {
+  int ascent = 0;
+  int descent = 0;
+};
+faceMetrics metricsOf(const Face& face);
+
 // Draws text in a uniform colour with its pen starting at x on baseline y, blending
 // the glyphs' coverage over what is there and clipping at the canvas's edges.
 // Returns the x at which the pen ends, rounded to a whole pixel.

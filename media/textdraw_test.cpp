@@ -31,6 +31,12 @@ TEST(TextDraw, EveryEmbeddedFaceLoadsAndMeasures) {
   EXPECT_GT(textWidth(*makeFace(Font::Sans, 34), "Wide text"), textWidth(*regular, "Wide text"));
   auto mono = makeFace(Font::MonoBold, 20);
   EXPECT_EQ(textWidth(*mono, "iiii"), textWidth(*mono, "WWWW"));
+  // Ascent and descent span about the size, most of it above the baseline.
+  auto m = metricsOf(*mono);
+  EXPECT_GT(m.ascent, m.descent);
+  EXPECT_GT(m.descent, 0);
+  EXPECT_GE(m.ascent + m.descent, 20);
+  EXPECT_LE(m.ascent + m.descent, 28);
 }
 
 TEST(TextDraw, DrawsInkInsideItsBoxAndReturnsThePenEnd) {

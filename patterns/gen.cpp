@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "media/preview.h"
 
 namespace patterns {
 
@@ -12,6 +15,10 @@ int64_t unitOf(int64_t w, int64_t h) {
 }
 
 namespace {
+
+constexpr media::Colour kBlack{0, 0, 0};
+
+size_t pixels(int64_t w, int64_t h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
 
 // Fills the LED runs and the blacked-out spans around them; zones that fail their
 // check are ignored, so the whole width is one run.
@@ -30,6 +37,47 @@ void ledRuns(patternGen& g) {
   if (x < g.w) g.dark.push_back({x, g.w - x});
 }
 
+void addSteps(patternGen& g, double secs, std::initializer_list<media::Colour> colours) {
+  const int64_t n = std::llround(secs * g.fps);
+  for (const auto& c : colours) g.steps.push_back({n, c});
+}
+
+// Stands in for the stills and painters of the kinds whose pictures are not drawn
+// yet: a black picture.
+std::vector<uint8_t> blackStill(const patternGen& g) { return std::vector<uint8_t>(pixels(g.w, g.h) * 3, 0); }
+
+void blackPainter(const patternGen&, int64_t, image& canvas) {
+  for (size_t i = 0; i < canvas.Pix.size(); i += 4) {
+    canvas.Pix[i] = canvas.Pix[i + 1] = canvas.Pix[i + 2] = 0;
+    canvas.Pix[i + 3] = 255;
+  }
+}
+
+void setUpKind(patternGen& g) {
+  const std::string& k = g.p.Kind;
+  if (k == "grey" || k == "grid" || k == "modules" || k == "slate") {
+    // Grey ramps, seam grids, module maps and the venue slate are drawn here once
+    // their painters exist; until then the still is black.
+    g.still = blackStill(g);
+  } else if (k == "sync" || k == "motion") {
+    g.work = blankImage(g.w, g.h);
+    g.paint = blackPainter;  // the sync and fast-motion painters take this place
+  } else if (k == "uniform") {
+    addSteps(g, g.p.StepSecs, {{64, 64, 64}, {128, 128, 128}, {191, 191, 191}, {255, 255, 255}});
+  } else if (k == "deadpixel") {
+    addSteps(g, g.p.StepSecs, {{255, 255, 255}, {0, 0, 0}});
+  } else if (k == "test") {
+    if (g.p.ColourSecs > 0) {
+      const int64_t n = std::llround(g.p.ColourSecs * g.fps);
+      for (const auto& name : g.p.Colours)
+        for (const auto& c : patternColours())
+          if (c.name == name) g.steps.push_back({n, {c.r, c.g, c.b}});
+    }
+    g.unit = unitOf(g.w, g.h);
+    // The moving test's bands, bar period and ruler are prepared here once drawn.
+  }
+}
+
 }  // namespace
 
 patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
@@ -43,7 +91,149 @@ patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen
   g.label = info.Screen;
   g.frames = std::llround(secs(p, defaultLen) * fps);
   ledRuns(g);
+  // The brand badge is chosen here (a moving badge on its lane, else the end card's)
+  // once badges are made; until then patterns carry neither.
+  setUpKind(g);
   return g;
+}
+
+std::vector<point> patternGen::logoSpots(int64_t n) const {
+  if (!hasBadge || !badge) return {};
+  const int64_t u = unitOf(w, h);
+  const int64_t bw = badge->W, d = w + bw, F = std::max<int64_t>(frames, 1);
+  const int64_t k = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(double(d) / double(F) / double(12 * u))));
+  const double phase = double(((n % F) + F) % F) / double(F);
+  std::vector<point> spots;
+  spots.reserve(k);
+  for (int64_t i = 0; i < k; ++i) {
+    const int64_t p = std::llround((phase + double(i)) * double(d) / double(k));
+    int64_t x = (badgeAt.x + bw - p) % d;
+    if (x < 0) x += d;
+    spots.push_back({x - bw, badgeAt.y});
+  }
+  return spots;
+}
+
+void patternGen::pasteLogo(uint8_t* rgb, point at) const {
+  if (!badge) return;
+  const int64_t u = unitOf(w, h);
+  const int64_t y0 = std::max<int64_t>(at.y, 0), y1 = std::min<int64_t>(at.y + badge->H, h);
+  for (const auto& run : secs) {
+    const int64_t margin = std::min(run.W / 4, 4 * u);
+    const int64_t x0 = std::max(at.x, run.X + margin), x1 = std::min(at.x + badge->W, run.X + run.W - margin);
+    if (x0 >= x1) continue;
+    for (int64_t y = y0; y < y1; ++y)
+      rgbaToRGB(badge->Pix.data() + (pixels(badge->W, y - at.y) + (x0 - at.x)) * 4, rgb + (pixels(w, y) + x0) * 3,
+                static_cast<size_t>(x1 - x0));
+  }
+}
+
+void patternGen::card(int64_t n, uint8_t* rgb) const {
+  if (!logoCard || !badge) return;
+  const int64_t c = std::max<int64_t>(1, std::min<int64_t>(frames / 5, std::llround(2 * fps)));
+  if (n < frames - c) return;
+  std::memset(rgb, 0, pixels(w, h) * 3);
+  pasteIntoRGB(rgb, w, h, *badge, (w - badge->W) / 2, (h - badge->H) / 2);
+}
+
+void patternGen::draw(int64_t n, uint8_t* rgb) const {
+  if (still) {
+    std::memcpy(rgb, still->data(), still->size());
+    if (p.Kind != "slate")
+      for (const auto& at : logoSpots(n)) pasteLogo(rgb, at);
+    card(n, rgb);
+    if (p.Kind == "slate") {
+      // The progress bar, over the end card too.
+      const int64_t u = unitOf(w, h);
+      const int64_t done = std::clamp<int64_t>(w * (n + 1) / std::max<int64_t>(frames, 1), 0, w);
+      const int64_t top = std::max<int64_t>(h - 2 * u, 0);
+      uint8_t* row = rgb + pixels(w, top) * 3;
+      fillRGB(row, static_cast<size_t>(done), {40, 200, 240});
+      fillRGB(row + done * 3, static_cast<size_t>(w - done), {40, 40, 40});
+      for (int64_t y = top + 1; y < h; ++y) std::memcpy(rgb + pixels(w, y) * 3, row, pixels(w, 1) * 3);
+    }
+    return;
+  }
+  if (paint) {
+    paint(*this, n, work);
+    rgbaToRGB(work.Pix.data(), rgb, pixels(w, h));
+    card(n, rgb);
+    return;
+  }
+  int64_t m = n;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const bool last = i + 1 == steps.size();
+    if (steps[i].n > m || (last && p.Kind != "test")) {
+      fillRGB(rgb, pixels(w, h), steps[i].c);
+      return;
+    }
+    m -= steps[i].n;
+  }
+  if (p.Kind != "test") {
+    fillRGB(rgb, pixels(w, h), kBlack);
+    return;
+  }
+  // The moving test at frame m: its bands are drawn here once they exist (black until
+  // then), then the badge's copies, then its top layer, then the end card.
+  fillRGB(rgb, pixels(w, h), kBlack);
+  for (const auto& at : logoSpots(n)) pasteLogo(rgb, at);
+  card(n, rgb);
+}
+
+void patternGen::frame(int64_t n, std::vector<uint8_t>& rgb) const {
+  rgb.resize(pixels(w, h) * 3);
+  draw(n, rgb.data());
+  if (dark.empty()) return;
+  for (int64_t y = 0; y < h; ++y) {
+    uint8_t* row = rgb.data() + pixels(w, y) * 3;
+    for (const auto& s : dark) std::memset(row + s.X * 3, 0, static_cast<size_t>(s.W) * 3);
+  }
+}
+
+screens::Size patternGen::outSize() const {
+  if (!stripe || stripe->Row <= 0) return {w, h};
+  const int64_t R = stripe->Row;
+  return {R, h * ((w + R - 1) / R)};
+}
+
+const std::vector<uint8_t>& patternGen::out(int64_t n, std::vector<uint8_t>& frameBuf,
+                                            std::vector<uint8_t>& outBuf) const {
+  frame(n, frameBuf);
+  if (!stripe || stripe->Row <= 0) return frameBuf;
+  const int64_t R = stripe->Row;
+  const screens::Size size = outSize();
+  outBuf.resize(pixels(size.W, size.H) * 3);
+  for (int64_t d = 0; d * R < w; ++d) {
+    const int64_t x0 = d * R, cols = std::min(w, x0 + R) - x0;
+    for (int64_t y = 0; y < h; ++y) {
+      uint8_t* dst = outBuf.data() + pixels(R, y + h * d) * 3;
+      std::memcpy(dst, frameBuf.data() + (pixels(w, y) + x0) * 3, static_cast<size_t>(cols) * 3);
+      if (cols < R) std::memset(dst + cols * 3, 0, static_cast<size_t>(R - cols) * 3);
+    }
+  }
+  return outBuf;
+}
+
+core::Result<std::string> patternGen::pngFit(int64_t n, int64_t largest) const {
+  std::vector<uint8_t> frameBuf, outBuf;
+  const std::vector<uint8_t>& pic = out(n, frameBuf, outBuf);
+  screens::Size size = outSize();
+  std::vector<uint8_t> shown;
+  const int64_t M = std::max(size.W, size.H);
+  if (largest > 0 && largest < M) {
+    const int64_t w2 = std::max<int64_t>(1, largest * size.W / M), h2 = std::max<int64_t>(1, largest * size.H / M);
+    shown = media::shrinkRGB(pic, size.W, size.H, w2, h2);
+    size = {w2, h2};
+  }
+  const std::vector<uint8_t>& rgb = shown.empty() ? pic : shown;
+  std::vector<uint8_t> rgba(pixels(size.W, size.H) * 4);
+  for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+    rgba[i] = rgb[j];
+    rgba[i + 1] = rgb[j + 1];
+    rgba[i + 2] = rgb[j + 2];
+    rgba[i + 3] = 255;
+  }
+  return media::encodePNG(rgba.data(), static_cast<int>(size.W), static_cast<int>(size.H));
 }
 
 }  // namespace patterns
