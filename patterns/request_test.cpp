@@ -110,6 +110,24 @@ TEST(PatternParts, FullLengths) {
   EXPECT_EQ(j.gen.label, "Parapet 360");
 }
 
+TEST(PatternRequest, DecodesThePageBody) {
+  auto q = core::json::decode<patternRequest>(
+      R"({"folder":"Arena","screens":[{"venue":"Arena","screen":"North","w":1920,"h":80,"on":true}],)"
+      R"("pattern":{"kind":"grid","moduleW":80,"moduleH":40,"noBadge":true},"options":{"format":"mp4+hap"},)"
+      R"("fullLengths":[{"venue":"Optus Stadium","name":"Field 360","fps":25,"len":12}]})");
+  ASSERT_TRUE(q) << q.error().message;
+  EXPECT_EQ(q->Folder, "Arena");
+  ASSERT_EQ(q->Screens.size(), 1u);
+  EXPECT_EQ(q->Screens[0].W, 1920);
+  EXPECT_EQ(q->Pattern.ModuleH, 40);
+  EXPECT_TRUE(q->Pattern.NoBadge);
+  EXPECT_EQ(q->Options.Format, "mp4+hap");
+  ASSERT_EQ(q->FullLengths.size(), 1u);
+  EXPECT_EQ(q->FullLengths[0].Name, "Field 360");
+  EXPECT_EQ(q->FullLengths[0].FPS, 25);
+  EXPECT_EQ(q->FullLengths[0].Len, 12);
+}
+
 TEST(FileNames, Stems) {
   Pattern map{.Kind = "modules", .ModuleW = 80, .ModuleH = 80, .CabW = 4, .CabH = 1};
   auto s = board("Arena", "North: upper", 1920, 80);
