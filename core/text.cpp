@@ -279,8 +279,6 @@ int verCmp(std::string_view a, std::string_view b) {
   return 0;
 }
 
-namespace {
-
 bool jsSpace(int32_t cp) {
   switch (cp) {
     case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0xa0:
@@ -289,8 +287,6 @@ bool jsSpace(int32_t cp) {
   }
   return cp >= 0x2000 && cp <= 0x200a;
 }
-
-}  // namespace
 
 std::string_view jsTrim(std::string_view s) {
   size_t begin = 0;

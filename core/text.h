@@ -62,6 +62,9 @@ int32_t utf8Next(std::string_view s, size_t& i);
 // Appends the UTF-8 encoding of code point cp to out.
 void utf8Append(std::string& out, char32_t cp);
 
+// Returns whether code point cp is white space as JavaScript's trim() counts it.
+bool jsSpace(int32_t cp);
+
 // Returns s with white space trimmed from both ends, as JavaScript's trim() does.
 std::string_view jsTrim(std::string_view s);
 
