@@ -32,6 +32,7 @@
 #include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
+#include "patterns/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   screens::addScreensRoutes(routes, *a);
   jobs::addJobRoutes(routes, *a);
   jobs::addPreviewBatchRoutes(routes, *a);
+  patterns::addPatternRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 

@@ -15,9 +15,6 @@ struct unbuiltRoute {
 };
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
-    // Test patterns
-    {"/api/pattern/start", false},
-    {"/api/pattern/preview", false},
     // Design studio
     {"/api/design/info", false},
     {"/api/design/build", false},

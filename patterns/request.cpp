@@ -105,6 +105,19 @@ core::Result<fullGen> gen(const patternFull& f, const Pattern& p) {
   return out;
 }
 
+patternGen screenGen(const Pattern& p, const screens::Screen& s, const std::string& file) {
+  genInfo info;
+  info.Venue = s.Venue;
+  info.Screen = s.Screen.empty() ? s.Name : s.Screen;
+  info.File = file;
+  info.Gaps = s.Gaps;
+  if (usesLayout(p, s)) {
+    info.Cabs = s.Cabs;
+    info.CabRows = s.CabRows;
+  }
+  return newPatternGenInfo(s.W, s.H, orDefault(s.FPS, 50), orDefault(s.Len, 30), p, info);
+}
+
 core::Result<std::vector<patternJob>> patternParts(std::string_view folder, const patternRequest& req) {
   auto normed = norm(req.Pattern);
   if (!normed) return std::unexpected(normed.error());
@@ -139,16 +152,7 @@ core::Result<std::vector<patternJob>> patternParts(std::string_view folder, cons
     patternJob job;
     job.opt = optionsFor(*chosen);
     job.name = patternBase(folder, p, s);
-    genInfo info;
-    info.Venue = s.Venue;
-    info.Screen = s.Screen.empty() ? s.Name : s.Screen;
-    info.File = lastElement(job.name);
-    info.Gaps = s.Gaps;
-    if (layout) {
-      info.Cabs = s.Cabs;
-      info.CabRows = s.CabRows;
-    }
-    job.gen = newPatternGenInfo(s.W, s.H, orDefault(s.FPS, 50), orDefault(s.Len, 30), p, info);
+    job.gen = screenGen(p, s, lastElement(job.name));
     if (auto ok = checkFrames(job.gen); !ok) return std::unexpected(ok.error());
     job.outs = screens::outputsFor(job.name, job.opt);
     addLabel(job, s.Label());

@@ -69,6 +69,11 @@ struct fullGen {
 // the definition as its stripe; fails when the venue has no such definition.
 core::Result<fullGen> gen(const patternFull& f, const Pattern& p);
 
+// Returns the generator of pattern p (normalised) for a screen: its own rate (50 when
+// none) and length (30 s when none), its facts and cabinet layout; file is the name
+// shown on the slate.
+patternGen screenGen(const Pattern& p, const screens::Screen& s, const std::string& file);
+
 // Returns the files of a request in request order, screens sharing one file when
 // nothing drawn differs; nothing is created. Fails on the first bad screen or format.
 core::Result<std::vector<patternJob>> patternParts(std::string_view folder, const patternRequest& req);
