@@ -159,12 +159,13 @@ core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
   std::vector<jobPart> parts;
   for (const auto& item : b->Items) {
     if (item.Screens.empty()) continue;
-    const std::string name = fileName(trimPath(item.Path));
+    const std::string path = trimPath(item.Path);
+    const std::string name = fileName(path);
     screens::Options opt = item.Convert ? convert : direct;
     if (item.Convert) opt.Content = item.Content == "scrolling" ? "scrolling" : "static";
 
     jobRequest req;
-    req.Path = trimPath(item.Path);
+    req.Path = path;
     req.Options = opt;
     req.Stripped = b->Stripped;
     req.StripStart = b->StripStart;
