@@ -58,3 +58,30 @@ export async function withPage(browser, name, fn) {
     await context.close();
   }
 }
+
+/**
+ * Types text into a field as a person does: a click into it, everything selected, the keys typed.
+ * @param {import("playwright-core").Locator} field
+ * @param {string} text
+ */
+export async function typeInto(field, text) {
+  await field.click();
+  await field.press('Control+A');
+  await field.page().keyboard.type(text);
+}
+
+/**
+ * Waits until the element's box lies inside the window, clear of the sticky top bar and action bar
+ * (a smooth scroll may still be on its way).
+ * @param {import("playwright-core").Locator} locator
+ */
+export async function waitInView(locator, timeout = 5000) {
+  const handle = await locator.elementHandle();
+  await locator.page().waitForFunction((node) => {
+    const box = node.getBoundingClientRect();
+    const top = document.getElementById('topbar').getBoundingClientRect().bottom;
+    const bar = document.getElementById('actionbar').getBoundingClientRect();
+    const bottom = bar.height ? Math.min(innerHeight, bar.top) : innerHeight;
+    return box.height > 0 && box.top >= top - 0.5 && box.bottom <= bottom + 0.5;
+  }, handle, { timeout });
+}

@@ -43,6 +43,27 @@ describe('the page in the real program', { concurrency: true, timeout: 60000 }, 
     });
   }));
 
+  test('the top bar stays at the top at every scroll position, in a wide and a narrow window', () => withApp(({ browser, page: url }) =>
+    withPage(browser, 'top bar', async (page) => {
+      await page.goto(url);
+      await page.locator('#screensCard .card-head .hint', { hasText: /ticked/ }).waitFor();
+      for (const viewport of [{ width: 1280, height: 800 }, { width: 760, height: 560 }]) {
+        await page.setViewportSize(viewport);
+        const far = await page.evaluate(() => document.documentElement.scrollHeight - innerHeight);
+        assert.ok(far > 1000, `the page scrolls (${far} px)`);
+        await page.mouse.move(viewport.width / 2, viewport.height / 2);
+        for (const y of [1500, far]) {
+          await page.mouse.wheel(0, y - await page.evaluate(() => scrollY));
+          await page.waitForFunction((y) => Math.abs(scrollY - y) < 2, y);
+          const bar = await page.locator('#topbar').boundingBox();
+          assert.equal(Math.round(bar.y), 0, `at ${viewport.width} × ${viewport.height}, scrolled to ${y}`);
+          assert.equal(await page.locator('#quitBtn').isVisible(), true);
+        }
+        await page.mouse.wheel(0, -far);
+        await page.waitForFunction(() => scrollY === 0);
+      }
+    })));
+
   test('a wrong token shows that the app can’t be reached', () => withApp(({ app, browser }) =>
     withPage(browser, 'wrong token', async (page) => {
       await page.goto(`${app.address}/?t=${'0'.repeat(32)}`);

@@ -1,17 +1,17 @@
 // The page-wide message line and the busy state of buttons.
 
 import { dialogs } from "./dialogs";
-import { byId } from "./dom";
+import { byId, scrollIntoViewClear } from "./dom";
 
 let shown = "";
 
-/** Shows the message with a "Send to support" link and scrolls it into view; "" hides the line. */
+/** Shows the message with a "Send to support" link and scrolls it into view below the top bar; "" hides the line. */
 export function showBanner(message: string): void {
   shown = message;
   const banner = byId("banner");
   byId("bannerText").textContent = message;
   banner.hidden = message === "";
-  if (message) banner.scrollIntoView({ block: "nearest", behavior: "smooth" });
+  if (message) scrollIntoViewClear(banner);
 }
 
 /** Returns the message shown now, for the support report. */

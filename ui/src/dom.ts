@@ -52,3 +52,11 @@ export function setRadio(group: string, value: string, fallback?: string): void 
   const pick = buttons.find((b) => b.value === value) ?? buttons.find((b) => b.value === fallback);
   if (pick) pick.checked = true;
 }
+
+/** Scrolls node into view (nearest edge, smoothly) clear of the sticky top bar and action bar. */
+export function scrollIntoViewClear(node: HTMLElement): void {
+  const bar = (id: string) => document.getElementById(id)?.getBoundingClientRect().height ?? 0;
+  node.style.scrollMarginTop = `${bar("topbar") + 8}px`;
+  node.style.scrollMarginBottom = `${bar("actionbar") + 8}px`;
+  node.scrollIntoView({ block: "nearest", behavior: "smooth" });
+}

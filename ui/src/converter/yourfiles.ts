@@ -2,20 +2,28 @@
 
 import { apiCall } from "../api";
 import { showBanner } from "../banner";
-import { byId, el, replace } from "../dom";
+import { byId, el, replace, scrollIntoViewClear } from "../dom";
 import { fileManager } from "../env";
 import { approvable, fileNames, filesHint, outputLabel, stateText, type JobState, type OutputState } from "./progress";
 
 let drawn = "";
+/** Card 5 is scrolled to once the next status answer has filled it, not while it is still empty. */
+let scrollWanted = false;
 
 function host(): HTMLElement {
   return byId("yourFiles");
 }
 
-/** Shows card 5 and scrolls it into view (not at load, where it is only shown). */
+/** Shows card 5 and scrolls it into view once drawn (not at load, where it is only shown). */
 export function showYourFiles(scroll = true): void {
   host().hidden = false;
-  if (scroll) host().scrollIntoView({ block: "nearest", behavior: "smooth" });
+  if (scroll) scrollWanted = true;
+}
+
+function scrollWhenDrawn(): void {
+  if (!scrollWanted || !host().firstChild) return;
+  scrollWanted = false;
+  scrollIntoViewClear(host());
 }
 
 function fail(err: unknown): void {
@@ -48,7 +56,7 @@ function row(o: OutputState, ended: boolean): HTMLElement {
 export function drawYourFiles(job: JobState | null): void {
   if (!job?.outputs) return;
   const key = JSON.stringify([job.running, job.outputs, job.started, job.finished]);
-  if (key === drawn) return;
+  if (key === drawn) return scrollWhenDrawn();
   drawn = key;
   const cancel = job.running && el("button", { type: "button", id: "cancelJob", text: "Cancel", onclick: () => apiCall("cancel").catch(fail) });
   replace(host(), el("section", { class: "card", id: "filesCard" },
@@ -57,4 +65,5 @@ export function drawYourFiles(job: JobState | null): void {
         el("span", { class: "hint", id: "filesHint", text: filesHint(job) })),
       el("div", { class: "buttons" }, cancel)),
     el("div", { class: "file-rows" }, ...job.outputs.map((o) => row(o, !job.running)))));
+  scrollWhenDrawn();
 }

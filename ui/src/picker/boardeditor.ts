@@ -2,7 +2,7 @@
 
 import { el } from "../dom";
 import { cabsEditor } from "./cabseditor";
-import { atLeast, fileOptions, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
+import { atLeast, fileOptions, label, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
 import { isSlot, type Screen } from "./screen";
 import { picker, restoreDefaults, saveList, saveMyDefault } from "./state";
 import { zonesEditor } from "./zoneseditor";
@@ -22,18 +22,16 @@ function datalist(id: string, values: string[]): HTMLDataListElement {
 /** Returns the editor of one venue board of the list. */
 export function boardEditor(s: Screen, list: Screen[]): HTMLElement {
   const save = () => saveList("edit");
-  // A width change redraws the zones and cabinets editors.
   const zones = zonesEditor(s, save);
   const cabs = cabsEditor(s, save);
   const box = el("div", { class: "picker-editor" });
+  // The zones and cabinets editors read the board's size in their texts.
   const size = (key: "w" | "h") => numberField(s[key], { min: 16, step: 2 }, (v) => {
-    const was = s[key];
     s[key] = atLeast(v, 16);
-    if (key === "w" && s.w !== was) {
-      zones.redraw();
-      cabs.redraw();
-    }
+    zones.redraw();
+    cabs.redraw();
     save();
+    return s[key];
   });
   const leagues = list.filter((b) => !isSlot(b) && b.league && b.league !== "Other").map((b) => b.league!);
   const venues = list.filter((b) => !isSlot(b)).map((b) => b.venue);
@@ -42,19 +40,19 @@ export function boardEditor(s: Screen, list: Screen[]): HTMLElement {
       textField(s.league, { placeholder: "League", list: "pickerLeagues" }, (v) => { setOptional(s, "league", v.trim()); save(); }),
       textField(s.venue, { placeholder: "Venue", list: "pickerVenues" }, (v) => { s.venue = v.trim(); save(); }),
       textField(s.screen, { placeholder: "Screen, e.g. Field", class: "picker-boardname" }, (v) => { s.screen = v.trim(); save(); }),
-      size("w"), "×", size("h"),
+      size("w"), label("×"), size("h"),
       smallButton("Remove", () => {
         list.splice(list.indexOf(s), 1);
         saveList();
       })),
     el("div", { class: "picker-editrow" },
       selectField(s.fps ? String(s.fps) : "", rateOptions("Rate: setting", s.fps), (v) => { setOptional(s, "fps", Number(v) || 0); save(); }),
-      "Length", numberField(s.len, { min: 0, step: "any", placeholder: "setting" }, (v) => { setOptional(s, "len", Math.max(0, Number(v) || 0)); save(); }),
+      label("Length"), numberField(s.len, { min: 0, step: "any", placeholder: "setting" }, (v) => { setOptional(s, "len", Math.max(0, Number(v) || 0)); save(); }),
       selectField(s.file ?? "", [["", "File: setting"], ...fileOptions], (v) => { setOptional(s, "file", v); save(); }),
       selectField(s.content ?? "", [["", "Any video"], ["scrolling", "Scrolling videos only"], ["static", "Non-scrolling only"]],
         (v) => { setOptional(s, "content", v); save(); }),
       checkLabel("Timecode", !!s.tc, (on) => { setOptional(s, "tc", on); save(); }),
-      "Name ends", textField(s.name, { placeholder: "e.g. TL-1" }, (v) => { setOptional(s, "name", v.trim()); save(); })),
+      label("Name ends"), textField(s.name, { placeholder: "e.g. TL-1" }, (v) => { setOptional(s, "name", v.trim()); save(); })),
     zones, cabs,
     datalist("pickerLeagues", leagues), datalist("pickerVenues", venues));
   return box;

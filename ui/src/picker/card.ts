@@ -3,6 +3,7 @@
 
 import { el, replace } from "../dom";
 import { onFeed } from "../feed";
+import { afterPointer } from "../pointer";
 import { getSetting, setSetting } from "../settings";
 import "./picker.css";
 import { boardEditor, editFooter } from "./boardeditor";
@@ -18,7 +19,6 @@ import {
   onPickerChange, picker, reloadScreens, saveFull, saveList, saveMyDefault, setEditing, tickMyDefault,
 } from "./state";
 
-const head = el("div", { class: "card-head" });
 const note = el("div", { class: "picker-note", hidden: true });
 const tabs = el("div", { class: "picker-tabs" });
 const search = el("input", { type: "search", class: "picker-search", placeholder: "Search venues or screens" });
@@ -26,6 +26,33 @@ const body = el("div", { class: "picker-body" });
 let savedDefaultShown = false;
 /** A redraw of the body asked for while one of its fields was being typed in. */
 let bodyHeld = false;
+
+function button(text: string, onclick: () => void, attrs: Record<string, string> = {}): HTMLButtonElement {
+  return el("button", { type: "button", text, onclick, ...attrs });
+}
+
+// The head's controls live as long as the card and are shown, hidden and relabelled in place:
+// a click that follows typing must find the button it was pressed on.
+const hint = el("span", { class: "hint" });
+const savedNote = el("span", { class: "picker-ok", text: "✓ Saved as your default. The app starts with these ticked." });
+const yourDefault = el("span", { class: "picker-ok", text: "✓ Your default" });
+const makeDefaultButton = button("Make these my default", () => {
+  saveMyDefault(makeDefault(picker.list, picker.ticked));
+  savedDefaultShown = true;
+  drawHead();
+});
+const tickDefaultButton = button("Tick my default", tickMyDefault);
+const untickButton = button("Untick all", () => {
+  for (const s of picker.list) s.on = false;
+  saveList();
+});
+const editButton = button("Edit list", () => {
+  picker.search = search.value = "";
+  setEditing(!picker.editing);
+});
+const head = el("div", { class: "card-head" },
+  el("div", {}, el("h2", {}, el("span", { class: "step", text: "2" }), " Screens"), " ", hint),
+  el("div", { class: "buttons" }, savedNote, yourDefault, makeDefaultButton, tickDefaultButton, untickButton, editButton));
 
 /** Whether node is a field of the body that takes typing (not a box or a radio). */
 function typingIn(node: EventTarget | null): boolean {
@@ -40,13 +67,16 @@ export function screensCard(): HTMLElement {
     picker.search = search.value;
     drawBody();
   });
+  // The held redraw waits for the click that took the focus away, so that click lands.
   body.addEventListener("focusout", (e) => {
-    if (bodyHeld && !typingIn(e.relatedTarget)) drawBody();
+    if (bodyHeld && !typingIn(e.relatedTarget)) afterPointer(drawBody);
   });
   onPickerChange((source) => {
     savedDefaultShown = false;
-    if (source === "edit") drawHead();
-    else draw();
+    if (source === "edit") {
+      drawHead();
+      drawTabs();
+    } else draw();
   });
   onJobChange(draw);
   watchFeed();
@@ -60,42 +90,24 @@ function draw(): void {
   drawBody();
 }
 
-function button(text: string, onclick: () => void, attrs: Record<string, string> = {}): HTMLButtonElement {
-  return el("button", { type: "button", text, onclick, ...attrs });
-}
-
 function drawHead(): void {
   const list = picker.list;
   const n = boardsForJob(list, job).length;
   const k = notUsed(list, job);
-  const hint = `${n} ${n === 1 ? "screen" : "screens"} ticked` + (k ? ` (+${k} not used for this video)` : "");
-  const buttons = el("div", { class: "buttons" });
-  if (!picker.editing) {
-    const d = picker.myDefault;
-    const same = d !== null && ticksEqualDefault(list, picker.fullLengths, picker.ticked, d);
-    if (savedDefaultShown) buttons.append(el("span", { class: "picker-ok", text: "✓ Saved as your default. The app starts with these ticked." }));
-    else if (same) buttons.append(el("span", { class: "picker-ok", text: "✓ Your default" }));
-    if (n > 0 && !same) {
-      buttons.append(button("Make these my default", () => {
-        saveMyDefault(makeDefault(list, picker.ticked));
-        savedDefaultShown = true;
-        drawHead();
-      }));
-    }
-    if (d && !same) buttons.append(button("Tick my default", tickMyDefault));
-    if (list.some((s) => s.on)) {
-      buttons.append(button("Untick all", () => {
-        for (const s of list) s.on = false;
-        saveList();
-      }));
-    }
-  }
-  buttons.append(button(picker.editing ? "Done" : "Edit list", () => {
-    picker.search = search.value = "";
-    setEditing(!picker.editing);
-  }));
-  replace(head, el("div", {}, el("h2", { text: "Screens" }), el("span", { class: "hint", text: hint })), buttons);
+  hint.textContent = `${n} ${n === 1 ? "screen" : "screens"} ticked` + (k ? ` (+${k} not used for this video)` : "");
+  const d = picker.myDefault;
+  const same = d !== null && ticksEqualDefault(list, picker.fullLengths, picker.ticked, d);
+  const editing = picker.editing;
+  savedNote.hidden = editing || !savedDefaultShown;
+  yourDefault.hidden = editing || savedDefaultShown || !same;
+  makeDefaultButton.hidden = editing || n === 0 || same;
+  tickDefaultButton.hidden = editing || !d || same;
+  untickButton.hidden = editing || !list.some((s) => s.on);
+  editButton.textContent = editing ? "Done" : "Edit list";
 }
+
+// The tabs are rebuilt only when the set of tabs changes; their counts are written in place.
+let tabKeys = "";
 
 function drawTabs(): void {
   tabs.hidden = picker.editing;
@@ -106,12 +118,21 @@ function drawTabs(): void {
     ["custom", "Custom sizes", list.filter((s) => isSlot(s) && s.on && usable(s)).length],
     ...leagues(list).map((l): [string, string, number] => [l, l, list.filter((s) => !isSlot(s) && s.on && leagueOf(s) === l).length]),
   ];
-  replace(tabs, ...entries.map(([value, name, count]) => button(`${name} ${count}`, () => {
-    picker.tab = value;
-    setSetting("tab", value);
-    picker.search = search.value = "";
-    draw();
-  }, { class: value === picker.tab ? "picker-tab on" : "picker-tab", "data-tab": value })));
+  const keys = JSON.stringify(entries.map(([value]) => value));
+  if (keys !== tabKeys) {
+    tabKeys = keys;
+    replace(tabs, ...entries.map(([value]) => button("", () => {
+      picker.tab = value;
+      setSetting("tab", value);
+      picker.search = search.value = "";
+      draw();
+    }, { "data-tab": value })));
+  }
+  entries.forEach(([value, name, count], i) => {
+    const tab = tabs.children[i] as HTMLButtonElement;
+    tab.textContent = `${name} ${count}`;
+    tab.className = value === picker.tab ? "picker-tab on" : "picker-tab";
+  });
 }
 
 function drawBody(): void {

@@ -3,10 +3,10 @@
 import { apiCall } from "../api";
 import { el, replace } from "../dom";
 import { checkLabel } from "./boardeditor";
-import { atLeast, fileOptions, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
+import { atLeast, fileOptions, label, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
 import { job } from "./job";
 import { tagsLine } from "./resolve";
-import { isSlot, label, usable, type Screen } from "./screen";
+import { isSlot, label as boardLabel, usable, type Screen } from "./screen";
 import { picker, saveList } from "./state";
 
 /** Returns the tab's text and one card per slot. */
@@ -28,7 +28,9 @@ function slotCard(s: Screen): HTMLElement {
   const tags = el("div", { class: "hint" });
   const message = el("div", { class: "picker-msg" });
   const form = el("div", { class: "picker-form", hidden: true });
+  const tick = checkLabel(`Custom size ${s.slot}`, s.on, (on) => edit(() => { s.on = on; }));
   const refresh = () => {
+    tick.querySelector("input")!.checked = s.on;
     tags.textContent = slotTags(s);
     message.textContent = picker.slotMessages[i];
   };
@@ -46,14 +48,14 @@ function slotCard(s: Screen): HTMLElement {
     else s[key] = v as Screen[K];
   };
   const card = el("div", { class: "picker-item" },
-    checkLabel(`Custom size ${s.slot}`, s.on, (on) => edit(() => { s.on = on; })),
+    tick,
     el("div", { class: "picker-editrow" },
-      "Name (optional)", textField(s.screen, {}, (v) => edit(() => { s.screen = v.trim(); })),
-      "Width (px)", numberField(s.w || undefined, { min: 16, step: 2 }, (v) => edit(() => { s.w = atLeast(v, 0, 0); })),
-      "Height (px)", numberField(s.h || undefined, { min: 16, step: 2 }, (v) => edit(() => { s.h = atLeast(v, 0, 0); })),
-      "Frame rate", selectField(s.fps ? String(s.fps) : "", rateOptions("Setting", s.fps), (v) => edit(() => optional("fps", Number(v) || 0))),
-      "Length (s)", numberField(s.len, { min: 0, step: "any", placeholder: "Setting" }, (v) => edit(() => optional("len", Math.max(0, Number(v) || 0)))),
-      "File type", selectField(s.file ?? "", [["", "Setting"], ...fileOptions], (v) => edit(() => optional("file", v))),
+      label("Name (optional)"), textField(s.screen, {}, (v) => edit(() => { s.screen = v.trim(); }), "input"),
+      label("Width (px)"), numberField(s.w || undefined, { min: 16, step: 2 }, (v) => edit(() => { s.w = atLeast(v, 0, 0); }), "input"),
+      label("Height (px)"), numberField(s.h || undefined, { min: 16, step: 2 }, (v) => edit(() => { s.h = atLeast(v, 0, 0); }), "input"),
+      label("Frame rate"), selectField(s.fps ? String(s.fps) : "", rateOptions("Setting", s.fps), (v) => edit(() => optional("fps", Number(v) || 0))),
+      label("Length (s)"), numberField(s.len, { min: 0, step: "any", placeholder: "Setting" }, (v) => edit(() => optional("len", Math.max(0, Number(v) || 0))), "input"),
+      label("File type"), selectField(s.file ?? "", [["", "Setting"], ...fileOptions], (v) => edit(() => optional("file", v))),
       checkLabel("Timecode", !!s.tc, (on) => edit(() => optional("tc", on)))),
     tags,
     el("div", {},
@@ -98,7 +100,7 @@ function saveForm(slot: Screen, i: number, close: () => void): Node[] {
     list.splice(at + 1, 0, board);
     for (const key of Object.keys(slot) as (keyof Screen)[]) delete slot[key];
     Object.assign(slot, { slot: i + 1, venue: "", screen: "", w: 0, h: 0, on: false });
-    let text = `Saved ${label(board)} to My screens, ticked.`;
+    let text = `Saved ${boardLabel(board)} to My screens, ticked.`;
     close();
     if (send.checked) {
       try {

@@ -2,20 +2,41 @@
 
 import { el } from "../dom";
 
-/** Returns a number field that calls onchange with its value ("" when empty). */
-export function numberField(value: number | undefined, attrs: Record<string, string | number>, onchange: (v: string) => void): HTMLInputElement {
+/** When a field hands its value on: once it is changed (left, or stepped with the arrows), or at every keystroke. */
+export type FieldEvent = "change" | "input";
+
+function showNumber(input: HTMLInputElement, value: number | undefined, placeholder: boolean): void {
+  input.value = value === undefined || value === 0 && placeholder ? "" : String(value);
+}
+
+/**
+ * Returns a number field that calls onchange with its value ("" when empty); a number that
+ * onchange returns is the value the record took, shown in the field in place of what was typed.
+ */
+export function numberField(value: number | undefined, attrs: Record<string, string | number>,
+  onchange: (v: string) => number | void, event: FieldEvent = "change"): HTMLInputElement {
   const input = el("input", { type: "number", ...attrs });
-  input.value = value === undefined || value === 0 && attrs.placeholder !== undefined ? "" : String(value);
-  input.addEventListener("change", () => onchange(input.value.trim()));
+  const placeholder = attrs.placeholder !== undefined;
+  showNumber(input, value, placeholder);
+  input.addEventListener(event, () => {
+    const took = onchange(input.value.trim());
+    if (typeof took === "number" && event === "change") showNumber(input, took, placeholder);
+  });
   return input;
 }
 
 /** Returns a text field that calls onchange with its value. */
-export function textField(value: string | undefined, attrs: Record<string, string>, onchange: (v: string) => void): HTMLInputElement {
+export function textField(value: string | undefined, attrs: Record<string, string>, onchange: (v: string) => void,
+  event: FieldEvent = "change"): HTMLInputElement {
   const input = el("input", { type: "text", ...attrs });
   input.value = value ?? "";
-  input.addEventListener("change", () => onchange(input.value));
+  input.addEventListener(event, () => onchange(input.value));
   return input;
+}
+
+/** Returns a label of an editor row: a box of its own, so neighbouring labels never run together. */
+export function label(text: string): HTMLSpanElement {
+  return el("span", { class: "picker-label", text });
 }
 
 /** Returns a select of [value, label] options that calls onchange with the value. */
