@@ -18,9 +18,11 @@ export function numberField(value: number | undefined, attrs: Record<string, str
   const input = el("input", { type: "number", ...attrs });
   const placeholder = attrs.placeholder !== undefined;
   showNumber(input, value, placeholder);
-  input.addEventListener(event, () => {
+  if (event === "input") input.addEventListener("input", () => onchange(input.value.trim()));
+  // Once the field is left (or stepped), it shows what the record took.
+  input.addEventListener("change", () => {
     const took = onchange(input.value.trim());
-    if (typeof took === "number" && event === "change") showNumber(input, took, placeholder);
+    if (typeof took === "number") showNumber(input, took, placeholder);
   });
   return input;
 }
