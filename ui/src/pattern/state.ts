@@ -34,8 +34,9 @@ export function rebuildVenues(): void {
   pat.key = chooseVenue(pat.venues, stored, defaultVenueKey(picker.list, picker.myDefault));
 }
 
-/** The entry chosen. */
+/** The entry chosen (the list is built first when the section has not been drawn yet). */
 export function entry(): PatternVenue {
+  if (pat.venues.length === 0) rebuildVenues();
   return pat.venues.find((v) => v.key === pat.key) ?? pat.venues[0];
 }
 
