@@ -16,6 +16,11 @@ namespace patterns {
 
 using image = media::rgbaImage;
 
+struct point {
+  int64_t x = 0, y = 0;
+  bool operator==(const point&) const = default;
+};
+
 // Returns a black, opaque w × h image.
 image blankImage(int64_t w, int64_t h);
 

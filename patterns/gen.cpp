@@ -53,35 +53,31 @@ void blackPainter(const patternGen&, int64_t, image& canvas) {
   }
 }
 
-void setUpKind(patternGen& g) {
+// The colour fields of the kinds made of them; for "test", the moving test gets
+// every frame the fields leave of the whole length, so the two add up exactly.
+void planSteps(patternGen& g) {
   const std::string& k = g.p.Kind;
-  if (k == "grey" || k == "grid" || k == "modules" || k == "slate") {
-    // Grey ramps, seam grids, module maps and the venue slate are drawn here once
-    // their painters exist; until then the still is black.
-    g.still = blackStill(g);
-  } else if (k == "sync" || k == "motion") {
-    g.work = blankImage(g.w, g.h);
-    g.paint = blackPainter;  // the sync and fast-motion painters take this place
-  } else if (k == "uniform") {
+  if (k == "uniform") {
     addSteps(g, g.p.StepSecs, {{64, 64, 64}, {128, 128, 128}, {191, 191, 191}, {255, 255, 255}});
   } else if (k == "deadpixel") {
     addSteps(g, g.p.StepSecs, {{255, 255, 255}, {0, 0, 0}});
   } else if (k == "test") {
+    int64_t fields = 0;
     if (g.p.ColourSecs > 0) {
       const int64_t n = std::llround(g.p.ColourSecs * g.fps);
       for (const auto& name : g.p.Colours)
         for (const auto& c : patternColours())
-          if (c.name == name) g.steps.push_back({n, {c.r, c.g, c.b}});
+          if (c.name == name) g.steps.push_back({n, {c.r, c.g, c.b}}), fields += n;
     }
     g.unit = unitOf(g.w, g.h);
-    // The moving test's bands, bar period and ruler are prepared here once drawn.
+    if (g.p.MoveSecs > 0) g.moveFrames = std::max<int64_t>(g.frames - fields, 0);
   }
 }
 
 }  // namespace
 
-patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
-                             const genInfo& info) {
+patternGen planPatternGen(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
+                          const genInfo& info) {
   patternGen g;
   g.w = w;
   g.h = h;
@@ -93,7 +89,28 @@ patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen
   ledRuns(g);
   // The brand badge is chosen here (a moving badge on its lane, else the end card's)
   // once badges are made; until then patterns carry neither.
-  setUpKind(g);
+  planSteps(g);
+  return g;
+}
+
+void patternGen::prepare() {
+  if (prepared) return;
+  prepared = true;
+  const std::string& k = p.Kind;
+  if (k == "grey" || k == "grid" || k == "modules" || k == "slate") {
+    // Grey ramps, seam grids, module maps and the venue slate are drawn here once
+    // their painters exist; until then the still is black.
+    still = blackStill(*this);
+  } else if (k == "sync" || k == "motion") {
+    work = blankImage(w, h);
+    paint = blackPainter;  // the sync and fast-motion painters take this place
+  }
+}
+
+patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
+                             const genInfo& info) {
+  patternGen g = planPatternGen(w, h, fps, defaultLen, p, info);
+  g.prepare();
   return g;
 }
 
@@ -169,8 +186,9 @@ void patternGen::draw(int64_t n, uint8_t* rgb) const {
     }
     m -= steps[i].n;
   }
-  if (p.Kind != "test") {
-    fillRGB(rgb, pixels(w, h), kBlack);
+  if (p.Kind != "test" || moveFrames == 0) {
+    // Frames past the fields with no moving test keep the last colour.
+    fillRGB(rgb, pixels(w, h), steps.empty() ? kBlack : steps.back().c);
     return;
   }
   // The moving test at frame m: its bands are drawn here once they exist (black until

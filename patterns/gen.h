@@ -1,6 +1,11 @@
 // The frame generator of one pattern for one picture size: everything that does not
 // change from frame to frame is prepared once, then any frame is drawn on request as
 // packed RGB. One task uses a generator at a time; only its canvas changes.
+//
+// A generator is made in two steps: planPatternGen settles what a request needs to
+// know (frames, LED runs, the badge and its lane) without drawing anything big, and
+// prepare() draws the stills, canvases and painter state. A pattern job keeps only
+// planned generators and prepares each part's copy when that part runs.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +46,6 @@ struct patternStep {
   media::Colour c;
 };
 
-struct point {
-  int64_t x = 0, y = 0;
-  bool operator==(const point&) const = default;
-};
-
 struct patternGen;
 // Repaints the whole canvas for frame n.
 using painter = std::function<void(const patternGen& g, int64_t n, image& canvas)>;
@@ -64,16 +64,21 @@ struct patternGen {
   std::vector<screens::segment> dark;  // blackout spans around and between the runs
   mutable image work;                  // the painter's canvas, repainted whole every frame
   painter paint;
-  std::optional<image> badge;
+  std::shared_ptr<const image> badge;  // shared with the badge cache
   point badgeAt;  // start of the moving badge
   bool hasBadge = false;
   int64_t unit = 0;  // set for kind "test"
+  int64_t moveFrames = 0;  // frames of the moving test: those the colour fields leave
   bool logoCard = false;  // the last frames show the end card
+  bool prepared = false;
 
   // Returns the height above a moving badge's lane: its top, else h.
   int64_t roomAbove() const { return hasBadge ? badgeAt.y : h; }
   // Returns whether every frame is the same picture.
   bool isStill() const { return still && p.Kind != "slate" && !hasBadge && !logoCard; }
+
+  // Draws the pictures and painter state that frames are made of; once.
+  void prepare();
 
   // Draws frame n into rgb (resized to w × h × 3) with the blackout spans black.
   void frame(int64_t n, std::vector<uint8_t>& rgb) const;
@@ -93,8 +98,11 @@ struct patternGen {
   void card(int64_t n, uint8_t* rgb) const;
 };
 
-// Returns the generator of pattern p (normalised) for a w × h picture at fps;
-// defaultLen is the length of kinds whose length is the screen's.
+// Returns the planned generator of pattern p (normalised) for a w × h picture at fps;
+// defaultLen is the length of kinds whose length is the screen's. Nothing is drawn.
+patternGen planPatternGen(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p, const genInfo& info);
+
+// Returns the generator planned and prepared.
 patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
                              const genInfo& info);
 

@@ -79,7 +79,7 @@ TEST(Frames, UniformGreysInTurn) {
 TEST(Frames, ColourFieldsComeFirstAndNeverShowTheCard) {
   auto g = make(32, 8, 10, {.Kind = "test", .Colours = {"blue", "red"}, .ColourSecs = 1, .MoveSecs = 2});
   EXPECT_EQ(g.frames, 40);
-  g.badge = badgeOf(4, 2, {1, 2, 3});
+  g.badge = std::make_shared<image>(badgeOf(4, 2, {1, 2, 3}));
   g.logoCard = true;
   std::vector<uint8_t> buf;
   g.frame(0, buf);
@@ -100,6 +100,22 @@ TEST(Frames, ColourFieldsComeFirstAndNeverShowTheCard) {
   EXPECT_TRUE(columnsAre(buf, 32, 8, 0, 32, {0, 255, 0}));
 }
 
+// The whole length is rounded once; the moving test gets the frames the fields leave.
+TEST(Frames, MovingTestGetsTheFramesLeft) {
+  auto left = make(32, 8, 25, {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.33});
+  EXPECT_EQ(left.frames, 25);  // 3 × 8 frames of colour and one over
+  EXPECT_EQ(left.moveFrames, 0);
+  left.badge = std::make_shared<image>(badgeOf(4, 2, {1, 2, 3}));
+  left.logoCard = true;
+  std::vector<uint8_t> buf;
+  left.frame(24, buf);
+  EXPECT_TRUE(columnsAre(buf, 32, 8, 0, 32, {0, 0, 255}));  // the last colour, no card
+
+  auto moving = make(32, 8, 25, {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.5, .MoveSecs = 1});
+  EXPECT_EQ(moving.frames, 63);
+  EXPECT_EQ(moving.moveFrames, 24);  // 63 − 3 × 13
+}
+
 TEST(Frames, BlackoutZones) {
   // An invalid zone (no width) leaves one run and blacks out nothing.
   auto bad = make(40, 8, 10, {.Kind = "deadpixel", .StepSecs = 1}, {.Gaps = {{.From = 10, .To = 10}}});
@@ -117,7 +133,7 @@ TEST(Frames, BlackoutZones) {
 
   // The end card is blacked out in the zone too.
   auto card = make(40, 8, 10, {.Kind = "test", .MoveSecs = 1}, {.Gaps = {{.From = 15, .To = 25}}});
-  card.badge = badgeOf(30, 4, kWhite);
+  card.badge = std::make_shared<image>(badgeOf(30, 4, kWhite));
   card.logoCard = true;
   card.frame(card.frames - 1, buf);
   EXPECT_TRUE(columnsAre(buf, 40, 8, 15, 25, kBlack));
@@ -126,7 +142,7 @@ TEST(Frames, BlackoutZones) {
 
 TEST(MovingBadge, CopiesTravelLeftAndWrap) {
   auto g = make(1000, 80, 50, {.Kind = "test", .MoveSecs = 1});
-  g.badge = badgeOf(100, 20, {9, 9, 9});
+  g.badge = std::make_shared<image>(badgeOf(100, 20, {9, 9, 9}));
   g.hasBadge = true;
   g.badgeAt = {700, 58};
   EXPECT_EQ(g.roomAbove(), 58);
@@ -152,7 +168,7 @@ TEST(MovingBadge, CopiesTravelLeftAndWrap) {
 
 TEST(MovingBadge, PasteKeepsOffRunEnds) {
   auto g = make(200, 80, 50, {.Kind = "test", .MoveSecs = 1}, {.Gaps = {{.From = 100, .To = 120}}});
-  g.badge = badgeOf(60, 10, {7, 7, 7});
+  g.badge = std::make_shared<image>(badgeOf(60, 10, {7, 7, 7}));
   std::vector<uint8_t> buf(200 * 80 * 3, 0);
   g.pasteLogo(buf.data(), {-10, 5});
   EXPECT_EQ(at(buf, 200, 3, 5), kBlack);  // the run's first 4 columns stay free

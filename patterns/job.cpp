@@ -71,7 +71,7 @@ jobs::outputState patternOutput(const patternJob& j) {
 }
 
 void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
-  const patternGen& g = j.gen;
+  const patternGen& g = j.gen;  // planned: the pictures are drawn into a copy below
   jobs::outputRun run(a, k);
   if (g.stripe) app::logf(app::kStep, "Test pattern {}, {} × {} striped", g.stripe->Name, g.w, g.h);
   else app::logf(app::kStep, "Test pattern {} × {}", g.w, g.h);
@@ -83,7 +83,10 @@ void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
   try {
     const std::string& ff = j.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
     run.writing(j.outs.list());
-    if (auto made = makePattern(stop, ff, g, jobs::progressInto(a, k), j.opt, j.outs); !made) failed = made.error();
+    // This part's pictures live only while it runs.
+    patternGen drawn = g;
+    drawn.prepare();
+    if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(a, k), j.opt, j.outs); !made) failed = made.error();
   } catch (const std::exception& e) {
     failed = core::Error{e.what()};
   }

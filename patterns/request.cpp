@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "core/fs.h"
+#include "core/text.h"
 #include "jobs/fulllength.h"
 #include "screens/formats.h"
 #include "screens/safename.h"
@@ -62,6 +64,67 @@ void addLabel(patternJob& j, const std::string& label) {
   if (!label.empty()) j.screens.push_back(label);
 }
 
+// Refuses sizes that the formats pass but the encoders would fail on: MOV (every file
+// type here is one, or a copy of one) holds at most 65535 pixels across, and H.264 in
+// 4:2:0 needs an even width and height.
+core::Result<> checkFileSize(const std::string& format, const screens::Screen& s) {
+  const std::string name = s.Screen.empty() ? fmt::format("{} × {}", s.W, s.H) : s.Screen;
+  if (s.W > 65535) return core::failf("{} is {} × {}, and a MOV file can't be over 65535 pixels wide", name, s.W, s.H);
+  const auto set = screens::parseFormat(format);
+  if (set && (set->mp4 || set->mov) && (s.W % 2 != 0 || s.H % 2 != 0))
+    return core::failf("{} is {} × {}, and MP4 and MOV need a width and height that divide by 2. Tick ProRes alone "
+                       "for this size",
+                       name, s.W, s.H);
+  return {};
+}
+
+// What tells a part's file apart from an earlier part that wants the same stem.
+struct stemFacts {
+  double fps = 0, secs = 0;
+  std::string board, venue;
+};
+
+// Gives every part of a request its own files. A part whose stem an earlier part
+// already holds gets, one after another until none of its paths is taken: "_<rate>fps"
+// and "_<length>s" where they differ from that part's, then its board name (when the
+// stem does not end with it already) and its venue, then "_2", "_3", ….
+class stemBook {
+ public:
+  std::string claim(const std::string& stem, const screens::Options& opt, const stemFacts& f) {
+    auto owner = owners_.find(stem);
+    if (owner == owners_.end() && free(stem, opt)) return take(stem, stem, opt, f);
+    const stemFacts first = owner != owners_.end() ? owner->second : stemFacts{};
+    std::string name = stem;
+    std::vector<std::string> extras;
+    if (owner != owners_.end() && f.fps != first.fps) extras.push_back(core::fmtNum(f.fps) + "fps");
+    if (owner != owners_.end() && f.secs != first.secs) extras.push_back(core::fmtNum(f.secs) + "s");
+    for (const std::string* part : {&f.board, &f.venue}) {
+      const std::string safe = screens::safeName(*part);
+      if (!safe.empty() && !stem.ends_with("_" + safe)) extras.push_back(safe);
+    }
+    for (const auto& e : extras) {
+      name += "_" + e;
+      if (free(name, opt)) return take(stem, name, opt, f);
+    }
+    for (int i = 2;; ++i)
+      if (std::string numbered = fmt::format("{}_{}", name, i); free(numbered, opt)) return take(stem, numbered, opt, f);
+  }
+
+ private:
+  bool free(const std::string& stem, const screens::Options& opt) const {
+    for (const auto& path : screens::outputsFor(stem, opt).list())
+      if (paths_.contains(core::unicodeLower(path))) return false;
+    return true;
+  }
+  std::string take(const std::string& stem, const std::string& name, const screens::Options& opt, const stemFacts& f) {
+    owners_.emplace(stem, f);
+    for (const auto& path : screens::outputsFor(name, opt).list()) paths_.insert(core::unicodeLower(path));
+    return name;
+  }
+  std::map<std::string, stemFacts> owners_;
+  std::set<std::string> paths_;  // letter case ignored: the files may be copied to Windows
+};
+
 }  // namespace
 
 std::string patternBase(std::string_view folder, const Pattern& p, const screens::Screen& s) {
@@ -100,7 +163,7 @@ core::Result<fullGen> gen(const patternFull& f, const Pattern& p) {
   info.Venue = f.Venue;
   info.Screen = (*def)->Name;
   info.File = patternFullBase("", p, **def);
-  fullGen out{newPatternGenInfo((*def)->W, (*def)->H, orDefault(f.FPS, 50), orDefault(f.Len, 30), p, info), **def};
+  fullGen out{planPatternGen((*def)->W, (*def)->H, orDefault(f.FPS, 50), orDefault(f.Len, 30), p, info), **def};
   out.gen.stripe = **def;
   return out;
 }
@@ -115,7 +178,20 @@ patternGen screenGen(const Pattern& p, const screens::Screen& s, const std::stri
     info.Cabs = s.Cabs;
     info.CabRows = s.CabRows;
   }
-  return newPatternGenInfo(s.W, s.H, orDefault(s.FPS, 50), orDefault(s.Len, 30), p, info);
+  return planPatternGen(s.W, s.H, orDefault(s.FPS, 50), orDefault(s.Len, 30), p, info);
+}
+
+std::string screenPartKey(const Pattern& p, const screens::Screen& s) {
+  std::string key = fmt::format("{}x{}|{}|{}|{}|{}", s.W, s.H, s.Name, screens::gapsKey(s.W, s.Gaps),
+                                core::fmtNum(orDefault(s.FPS, 50)), core::fmtNum(secs(p, orDefault(s.Len, 30))));
+  if (usesLayout(p, s)) key += "|" + screens::cabsKey(s.Cabs, s.CabRows);
+  if (p.Kind == "slate") key += "|" + s.Venue + "|" + s.Screen;
+  return key;
+}
+
+std::string fullPartKey(const Pattern& p, const patternFull& f, const screens::fullLength& def) {
+  return fmt::format("full|{}x{}|{}|{}|{}", def.W, def.H, def.Row, core::fmtNum(orDefault(f.FPS, 50)),
+                     core::fmtNum(secs(p, orDefault(f.Len, 30))));
 }
 
 core::Result<std::vector<patternJob>> patternParts(std::string_view folder, const patternRequest& req) {
@@ -133,15 +209,13 @@ core::Result<std::vector<patternJob>> patternParts(std::string_view folder, cons
     return o;
   };
 
+  stemBook stems;
   for (const auto& s : req.Screens) {
     if (s.W < 8 || s.W > 65536 || s.H < 8 || s.H > 16384) {
       std::string name = s.Screen.empty() ? fmt::format("{} × {}", s.W, s.H) : s.Screen;
       return core::failf("{} is {} × {}, which is too small or too big for a test pattern", name, s.W, s.H);
     }
-    bool layout = usesLayout(p, s);
-    std::string key = fmt::format("{}x{}|{}|{}", s.W, s.H, s.Name, screens::gapsKey(s.W, s.Gaps));
-    if (layout) key += "|" + screens::cabsKey(s.Cabs, s.CabRows);
-    if (p.Kind == "slate") key += "|" + s.Venue + "|" + s.Screen;
+    std::string key = screenPartKey(p, s);
     if (auto it = index.find(key); it != index.end()) {
       addLabel(parts[it->second], s.Label());
       continue;
@@ -149,11 +223,14 @@ core::Result<std::vector<patternJob>> patternParts(std::string_view folder, cons
 
     auto chosen = jobs::batchFormat(format, s);
     if (!chosen) return std::unexpected(chosen.error());
+    if (auto ok = checkFileSize(*chosen, s); !ok) return std::unexpected(ok.error());
     patternJob job;
     job.opt = optionsFor(*chosen);
-    job.name = patternBase(folder, p, s);
-    job.gen = screenGen(p, s, lastElement(job.name));
+    job.gen = screenGen(p, s, "");
     if (auto ok = checkFrames(job.gen); !ok) return std::unexpected(ok.error());
+    job.name = stems.claim(patternBase(folder, p, s), job.opt,
+                           {job.gen.fps, double(job.gen.frames) / job.gen.fps, s.Screen, s.Venue});
+    job.gen.info.File = lastElement(job.name);
     job.outs = screens::outputsFor(job.name, job.opt);
     addLabel(job, s.Label());
     index.emplace(std::move(key), parts.size());
@@ -164,7 +241,7 @@ core::Result<std::vector<patternJob>> patternParts(std::string_view folder, cons
     auto def = findFull(f);
     if (!def) return std::unexpected(def.error());
     const screens::fullLength& d = **def;
-    std::string key = fmt::format("full|{}x{}|{}", d.W, d.H, d.Row);
+    std::string key = fullPartKey(p, f, d);
     std::string label = f.Venue + " " + d.Name;
     if (auto it = index.find(key); it != index.end()) {
       addLabel(parts[it->second], label);
@@ -176,13 +253,16 @@ core::Result<std::vector<patternJob>> patternParts(std::string_view folder, cons
     striped.H = d.H * d.Rows();
     auto chosen = jobs::batchFormat(format, striped);
     if (!chosen) return std::unexpected(chosen.error());
+    if (auto ok = checkFileSize(*chosen, striped); !ok) return std::unexpected(ok.error());
     auto made = gen(f, p);
     if (!made) return std::unexpected(made.error());
     patternJob job;
     job.gen = std::move(made->gen);
     if (auto ok = checkFrames(job.gen); !ok) return std::unexpected(ok.error());
     job.opt = optionsFor(*chosen);
-    job.name = patternFullBase(folder, p, d);
+    job.name = stems.claim(patternFullBase(folder, p, d), job.opt,
+                           {job.gen.fps, double(job.gen.frames) / job.gen.fps, d.Name, f.Venue});
+    job.gen.info.File = lastElement(job.name);
     job.outs = screens::outputsFor(job.name, job.opt);
     addLabel(job, label);
     index.emplace(std::move(key), parts.size());

@@ -65,17 +65,29 @@ struct fullGen {
   screens::fullLength def;
 };
 
-// Returns the generator of pattern p (normalised) for a full-length format, carrying
-// the definition as its stripe; fails when the venue has no such definition.
+// Returns the planned generator of pattern p (normalised) for a full-length format,
+// carrying the definition as its stripe; fails when the venue has no such definition.
 core::Result<fullGen> gen(const patternFull& f, const Pattern& p);
 
-// Returns the generator of pattern p (normalised) for a screen: its own rate (50 when
+// Returns the planned generator of pattern p (normalised) for a screen: its own rate (50 when
 // none) and length (30 s when none), its facts and cabinet layout; file is the name
 // shown on the slate.
 patternGen screenGen(const Pattern& p, const screens::Screen& s, const std::string& file);
 
+// The grouping rule of boards into files, the one place it is written (the page's
+// previews and its file count follow it): boards share one file exactly when their
+// keys are equal. A screen's key is its width and height, file-name tag, visible
+// sections (blackout zones), frame rate (50 when none) and pattern length in seconds
+// (the kind's length of the screen's own length, 30 s when none); for a module map or
+// grid that follows the screen's own cabinets, also its cabinet layout; for a slate,
+// also its venue and board name. A full-length format's key is its full size, row
+// width, frame rate and pattern length.
+std::string screenPartKey(const Pattern& p, const screens::Screen& s);
+std::string fullPartKey(const Pattern& p, const patternFull& f, const screens::fullLength& def);
+
 // Returns the files of a request in request order, screens sharing one file when
-// nothing drawn differs; nothing is created. Fails on the first bad screen or format.
+// their keys agree, each part with file names of its own; nothing is created and no
+// picture is drawn. Fails on the first bad screen or format.
 core::Result<std::vector<patternJob>> patternParts(std::string_view folder, const patternRequest& req);
 
 }  // namespace patterns

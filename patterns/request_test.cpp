@@ -94,10 +94,10 @@ TEST(PatternParts, FormatsPerScreen) {
 TEST(PatternParts, FullLengths) {
   patternRequest q = request({.Kind = "sync", .MapSecs = 2}, {});
   q.FullLengths = {{.Venue = "Optus Stadium", .Name = "Parapet 360", .FPS = 0, .Len = 0},
-                   {.Venue = "Optus Stadium", .Name = "Parapet 360 (scrolling)", .FPS = 25}};
+                   {.Venue = "Optus Stadium", .Name = "Parapet 360 (scrolling)", .FPS = 50}};
   auto parts = patternParts("/out", q);
   ASSERT_TRUE(parts) << parts.error().message;
-  ASSERT_EQ(parts->size(), 1u);  // same full size and row width: one file
+  ASSERT_EQ(parts->size(), 1u);  // same full size, row width, rate and length: one file
   const auto& j = (*parts)[0];
   EXPECT_EQ(j.screens, (std::vector<std::string>{"Optus Stadium Parapet 360", "Optus Stadium Parapet 360 (scrolling)"}));
   EXPECT_EQ(j.name, "/out/Sync test_PARAPET360_STRIPED_15144x96");
@@ -108,6 +108,92 @@ TEST(PatternParts, FullLengths) {
   EXPECT_EQ(j.gen.stripe->Row, 15144);
   EXPECT_EQ(j.gen.info.File, "Sync test_PARAPET360_STRIPED_15144x96");
   EXPECT_EQ(j.gen.label, "Parapet 360");
+}
+
+TEST(PatternParts, FullLengthsAtOtherRatesAreFilesOfTheirOwn) {
+  patternRequest q = request({.Kind = "sync", .MapSecs = 2}, {});
+  q.FullLengths = {{.Venue = "Optus Stadium", .Name = "Parapet 360"},
+                   {.Venue = "Optus Stadium", .Name = "Parapet 360", .FPS = 25}};
+  auto parts = patternParts("/out", q);
+  ASSERT_TRUE(parts) << parts.error().message;
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[1].name, "/out/Sync test_PARAPET360_STRIPED_15144x96_25fps");
+  EXPECT_EQ((*parts)[1].gen.info.File, "Sync test_PARAPET360_STRIPED_15144x96_25fps");
+}
+
+// Every part of one request writes files of its own, and boards that agree share one.
+TEST(PatternParts, EveryPartHasItsOwnFiles) {
+  auto withZone = board("Arena", "A", 640, 80), plain = board("Arena", "C", 640, 80);
+  withZone.Gaps = {{.From = 200, .To = 300}};
+  auto a50 = board("Arena", "Fifty", 640, 80), a60 = board("Arena", "Sixty", 640, 80), a60b = a60;
+  a50.FPS = 50, a60.FPS = 60, a60b.FPS = 60, a60b.Screen = "Sixty too";
+  auto shortOne = board("Arena", "Short", 640, 80), longOne = board("Arena", "Long", 640, 80);
+  shortOne.Len = 10, longOne.Len = 20;
+  auto mainA = board("North Arena", "Main", 640, 80), mainB = board("South Arena", "Main", 640, 80);
+  auto tagged1 = board("Arena", "East", 640, 80), tagged2 = board("Arena", "West", 640, 80);
+  tagged1.Name = tagged2.Name = "R1";
+  tagged2.Gaps = {{.From = 10, .To = 20}};
+  struct {
+    const char* what;
+    patternRequest req;
+    std::vector<std::string> stems;
+  } cases[] = {
+      {"a zone", request({.Kind = "deadpixel"}, {withZone, plain}),
+       {"/out/Dead pixel check_640x80", "/out/Dead pixel check_640x80_C"}},
+      {"rates", request(kGrey, {a50, a60, a60b}), {"/out/Grey steps and ramps_640x80", "/out/Grey steps and ramps_640x80_60fps"}},
+      {"lengths", request(kGrey, {shortOne, longOne}),
+       {"/out/Grey steps and ramps_640x80", "/out/Grey steps and ramps_640x80_20s"}},
+      {"a fixed length keeps one file", request({.Kind = "deadpixel"}, {shortOne, longOne}), {"/out/Dead pixel check_640x80"}},
+      {"venues", request({.Kind = "slate"}, {mainA, mainB}),
+       {"/out/Venue slate_640x80_Main", "/out/Venue slate_640x80_Main_South Arena"}},
+      {"a tag hides the board", request({.Kind = "slate"}, {tagged1, tagged2}),
+       {"/out/Venue slate_640x80_R1", "/out/Venue slate_640x80_R1_West"}},
+  };
+  for (const auto& c : cases) {
+    auto parts = patternParts("/out", c.req);
+    ASSERT_TRUE(parts) << c.what << ": " << parts.error().message;
+    std::vector<std::string> stems;
+    for (const auto& j : *parts) stems.push_back(j.name);
+    EXPECT_EQ(stems, c.stems) << c.what;
+  }
+  auto rates = patternParts("/out", request(kGrey, {a50, a60, a60b}));
+  ASSERT_TRUE(rates);
+  EXPECT_EQ((*rates)[1].gen.fps, 60);
+  EXPECT_EQ((*rates)[1].screens, (std::vector<std::string>{"Arena Sixty", "Arena Sixty too"}));
+}
+
+TEST(PatternParts, SizesTheEncodersRefuse) {
+  struct {
+    int64_t w, h;
+    const char* format;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {65536, 80, "hap", "Long is 65536 × 80, and a MOV file can't be over 65535 pixels wide"},
+      {65532, 80, "hap", ""},
+      {641, 80, "mp4",
+       "Long is 641 × 80, and MP4 and MOV need a width and height that divide by 2. Tick ProRes alone for this size"},
+      {640, 81, "mov+prores",
+       "Long is 640 × 81, and MP4 and MOV need a width and height that divide by 2. Tick ProRes alone for this size"},
+      {641, 81, "prores", ""},
+      {642, 80, "mp4+hap", ""},  // HAP dropped as before, H.264 fine
+  };
+  for (const auto& c : cases) {
+    auto got = patternParts("/out", request(kGrey, {board("Arena", "Long", c.w, c.h)}, c.format));
+    if (c.error.empty()) {
+      EXPECT_TRUE(got) << c.w << "x" << c.h << ": " << got.error().message;
+    } else {
+      ASSERT_FALSE(got) << c.w << "x" << c.h;
+      EXPECT_EQ(got.error().message, c.error);
+    }
+  }
+}
+
+// A request is read without drawing: even the largest board plans in no time.
+TEST(PatternParts, NothingDrawnWhenPlanned) {
+  auto parts = patternParts("/out", request(kGrey, {board("Arena", "Huge", 65534, 16384)}, "prores"));
+  ASSERT_TRUE(parts) << parts.error().message;
+  EXPECT_FALSE((*parts)[0].gen.prepared);
+  EXPECT_FALSE((*parts)[0].gen.still);
 }
 
 TEST(PatternRequest, DecodesThePageBody) {

@@ -40,6 +40,36 @@ int64_t previewFrame(const patternGen& g) {
   return std::clamp<int64_t>(n, 0, std::max<int64_t>(g.frames - 1, 0));
 }
 
+// The largest preview answered, in pixels (2048 × 2048): a picture above it is drawn
+// by a generator of the shrunk size, never at full size and then shrunk.
+constexpr int64_t kPreviewPixels = 2048 * 2048;
+
+int64_t scaled(int64_t v, double f) { return std::max<int64_t>(1, std::llround(double(v) * f)); }
+
+// Returns the screen (and pattern) with every pixel measure scaled by f: the picture
+// keeps its layout, zones and cabinets at the smaller size.
+screens::Screen scaledScreen(screens::Screen s, double f) {
+  s.W = std::max<int64_t>(8, scaled(s.W, f));
+  s.H = std::max<int64_t>(8, scaled(s.H, f));
+  for (auto& g : s.Gaps) g.From = std::llround(double(g.From) * f), g.To = std::llround(double(g.To) * f);
+  for (auto& c : s.Cabs) {
+    c.W = scaled(c.W, f), c.H = c.H > 0 ? scaled(c.H, f) : 0;
+    c.MW = c.MW > 0 ? scaled(c.MW, f) : 0, c.MH = c.MH > 0 ? scaled(c.MH, f) : 0;
+  }
+  for (auto& r : s.CabRows) r.H = scaled(r.H, f);
+  return s;
+}
+
+// Returns the size a preview of a picture of size is answered at: tall pictures fitted
+// into 2048 pixels, others whole, and either shrunk further to the pixel cap.
+screens::Size previewSize(screens::Size size, bool tall) {
+  double f = 1;
+  if (tall && std::max(size.W, size.H) > 2048) f = 2048.0 / double(std::max(size.W, size.H));
+  const double px = double(size.W) * double(size.H) * f * f;
+  if (px > double(kPreviewPixels)) f *= std::sqrt(double(kPreviewPixels) / px);
+  return {std::max<int64_t>(1, int64_t(double(size.W) * f)), std::max<int64_t>(1, int64_t(double(size.H) * f))};
+}
+
 template <class F>
 app::RawHandler withBody(app::app& a, F f) {
   return app::api(a, [f](const app::Request& req) -> core::Result<Value> {
@@ -78,20 +108,34 @@ core::Result<Value> patternPreview(std::string_view body) {
 
   std::optional<patternGen> g;
   double defaultLen = 30;
+  int64_t largest = 0;
   if (b->Full) {
     auto made = gen(*b->Full, *p);
     if (!made) return std::unexpected(made.error());
     g = std::move(made->gen);
     if (b->Full->Len > 0) defaultLen = b->Full->Len;
+    // The full-length formats are a fixed table of ribbons well below the pixel cap.
+    if (isTall(g->w, g->h)) largest = 2048;
   } else {
     const screens::Screen& s = b->Screen;
     if (s.W < 8 || s.W > 65536 || s.H < 8 || s.H > 16384) return core::fail("no preview for this size");
-    g = screenGen(*p, s, stdfs::path(patternBase("", *p, s)).filename().string());
+    const std::string file = stdfs::path(patternBase("", *p, s)).filename().string();
+    const screens::Size shown = previewSize({s.W, s.H}, isTall(s.W, s.H));
+    if (s.W * s.H > kPreviewPixels) {
+      const double f = double(shown.W) / double(s.W);
+      Pattern small = *p;
+      small.ModuleW = scaled(small.ModuleW, f), small.ModuleH = scaled(small.ModuleH, f);
+      g = screenGen(small, scaledScreen(s, f), file);
+    } else {
+      g = screenGen(*p, s, file);
+      if (shown.W < s.W) largest = std::max(shown.W, shown.H);
+    }
     if (s.Len > 0) defaultLen = s.Len;
   }
   if (g->frames < 1) return core::fail("the test pattern needs to be at least one frame long");
 
-  auto png = g->pngFit(previewFrame(*g), isTall(g->w, g->h) ? 2048 : 0);
+  g->prepare();
+  auto png = g->pngFit(previewFrame(*g), largest);
   if (!png) return std::unexpected(png.error());
   return core::json::Writer()
       .put("fps", g->fps)

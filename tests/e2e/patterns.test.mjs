@@ -25,6 +25,14 @@ function pngSize(dataUrl) {
   return [png.readUInt32BE(16), png.readUInt32BE(20)];
 }
 
+// The RGB of pixel (x, y) of frame n of a video file.
+function pixelAt(file, n, x, y) {
+  const r = spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${n}),format=rgb24,crop=1:1:${x}:${y}`, '-frames:v', '1',
+    '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1']);
+  assert.equal(r.status, 0, String(r.stderr));
+  return [...r.stdout];
+}
+
 const board = (w, h) => ({ venue: 'Arena', screen: 'Board', w, h, fps: 25, len: 1, on: true });
 
 describe('test patterns', () => {
@@ -34,6 +42,34 @@ describe('test patterns', () => {
     app = await startApp(env.ns, env.dirs);
   });
   after(() => env.cleanup());
+
+  // Starts a pattern job and waits for it to end; returns the final status.
+  async function runPatternJob(body) {
+    const res = await app.api('/api/pattern/start', body);
+    assert.deepEqual(res.json, { ok: true }, res.body);
+    for (const deadline = Date.now() + 120000; ; await sleep(100)) {
+      const st = (await app.api('/api/status')).json;
+      if (!st.running) return st;
+      assert.ok(Date.now() < deadline, JSON.stringify(st));
+    }
+  }
+
+  test('two boards of one size that differ only in a zone get a file each; the dead pixel check steps white to black', async () => {
+    const a = { ...board(640, 80), screen: 'A', gaps: [{ from: 200, to: 300 }] }, c = { ...board(640, 80), screen: 'C' };
+    const st = await runPatternJob({
+      folder: 'zones', screens: [a, c], pattern: { kind: 'deadpixel', stepSecs: 0.2 }, options: { format: 'mp4' },
+    });
+    assert.deepEqual(st.outputs.map((o) => [o.status, path.basename(o.path)]),
+      [['done', 'Dead pixel check_640x80.mp4'], ['done', 'Dead pixel check_640x80_C.mp4']]);
+    const folder = path.join(env.dirs.docs, 'Lumastrider Test patterns', 'zones');
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['Dead pixel check_640x80.mp4', 'Dead pixel check_640x80_C.mp4']);
+    const [withZone, plain] = st.outputs.map((o) => o.path);
+    for (const [file, x, n, want] of [[plain, 250, 4, 255], [plain, 250, 5, 0], [withZone, 100, 4, 255],
+      [withZone, 250, 4, 0], [withZone, 100, 5, 0]]) {
+      const px = pixelAt(file, n, x, 40);
+      for (const v of px) assert.ok(Math.abs(v - want) <= 3, `${path.basename(file)} frame ${n} x ${x}: ${px}`);
+    }
+  });
 
   test('a small pattern job runs in the job slot and writes its file in the pattern folder', async () => {
     const res = await app.api('/api/pattern/start', {
@@ -73,6 +109,12 @@ describe('test patterns', () => {
       assert.equal(res.json.secs, 1);
       assert.deepEqual(pngSize(res.json.png), want, `${w} × ${h}`);
     }
+    // Above 2048 × 2048 pixels a preview is drawn at a shrunk size, quickly.
+    const started = Date.now();
+    const huge = await app.api('/api/pattern/preview', { screen: board(65536, 16384), pattern: { kind: 'motion' } });
+    assert.equal(huge.status, 200, huge.body);
+    assert.deepEqual(pngSize(huge.json.png), [4096, 1024]);
+    assert.ok(Date.now() - started < 10000);
     const small = await app.api('/api/pattern/preview', { screen: board(4, 32), pattern: { kind: 'grey' } });
     assert.equal(small.json.error, 'no preview for this size');
   });
