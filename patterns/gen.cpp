@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "media/preview.h"
+#include "patterns/badge.h"
+#include "patterns/maps.h"
+#include "patterns/moving.h"
+#include "patterns/slate.h"
 
 namespace patterns {
 
@@ -42,15 +47,39 @@ void addSteps(patternGen& g, double secs, std::initializer_list<media::Colour> c
   for (const auto& c : colours) g.steps.push_back({n, c});
 }
 
-// Stands in for the stills and painters of the kinds whose pictures are not drawn
-// yet: a black picture.
-std::vector<uint8_t> blackStill(const patternGen& g) { return std::vector<uint8_t>(pixels(g.w, g.h) * 3, 0); }
+std::vector<uint8_t> toRGB(const image& img) {
+  std::vector<uint8_t> rgb(pixels(img.W, img.H) * 3);
+  rgbaToRGB(img.Pix.data(), rgb.data(), pixels(img.W, img.H));
+  return rgb;
+}
 
-void blackPainter(const patternGen&, int64_t, image& canvas) {
-  for (size_t i = 0; i < canvas.Pix.size(); i += 4) {
-    canvas.Pix[i] = canvas.Pix[i + 1] = canvas.Pix[i + 2] = 0;
-    canvas.Pix[i + 3] = 255;
+// The local date now, for the slate.
+std::tm today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}
+
+// Chooses the badge: a moving one in its lane where it fits (never on a slate), else
+// the one the end card (or the slate's blocks) shows.
+void planBadge(patternGen& g) {
+  const std::string& k = g.p.Kind;
+  if (g.p.NoBadge || k == "deadpixel" || k == "uniform") return;
+  int64_t widest = 0;
+  for (const auto& r : g.secs) widest = std::max(widest, r.W);
+  if (auto lane = brandLane(g.w, g.h); lane && k != "slate") {
+    if (auto moving = narrowBadge(badgeOfHeight(lane->height), widest / 2)) {
+      if (auto at = badgeSpot(moving, lane->top, g.secs)) {
+        g.badge = std::move(moving);
+        g.badgeAt = *at;
+        g.hasBadge = true;
+        return;
+      }
+    }
   }
+  g.badge = fitBadge(g.h, widest / 2);
+  g.logoCard = g.badge && k != "slate";
 }
 
 // The colour fields of the kinds made of them; for "test", the moving test gets
@@ -87,8 +116,7 @@ patternGen planPatternGen(int64_t w, int64_t h, double fps, double defaultLen, c
   g.label = info.Screen;
   g.frames = std::llround(secs(p, defaultLen) * fps);
   ledRuns(g);
-  // The brand badge is chosen here (a moving badge on its lane, else the end card's)
-  // once badges are made; until then patterns carry neither.
+  planBadge(g);
   planSteps(g);
   return g;
 }
@@ -97,13 +125,33 @@ void patternGen::prepare() {
   if (prepared) return;
   prepared = true;
   const std::string& k = p.Kind;
-  if (k == "grey" || k == "grid" || k == "modules" || k == "slate") {
-    // Grey ramps, seam grids, module maps and the venue slate are drawn here once
-    // their painters exist; until then the still is black.
-    still = blackStill(*this);
-  } else if (k == "sync" || k == "motion") {
+  if (k == "grey") {
+    still = toRGB(greyRamps(w, h, secs));
+  } else if (k == "grid") {
+    if (!info.Cabs.empty()) {
+      const auto cells = screens::layoutCells(screens::placeCabs(w, h, info.Cabs, info.CabRows, secs));
+      still = toRGB(seamGrid(w, h, p.ModuleW, p.ModuleH, p.CabW, p.CabH, secs, &cells));
+    } else {
+      still = toRGB(seamGrid(w, h, p.ModuleW, p.ModuleH, p.CabW, p.CabH, secs, nullptr));
+    }
+  } else if (k == "modules") {
+    still = toRGB(info.Cabs.empty() ? moduleMap(w, h, p.ModuleW, p.ModuleH, p.CabW, p.CabH, label, secs)
+                                    : layoutMap(w, h, info.Cabs, info.CabRows, label, secs));
+  } else if (k == "slate") {
+    // The date is the day the file is made.
+    auto slate = venueSlate(w, h, secs, badge, today(), fps, double(frames) / fps, info);
+    still = toRGB(slate.still);
+    logoCard = badge && !slate.badgePlaced;
+  } else if (k == "sync") {
     work = blankImage(w, h);
-    paint = blackPainter;  // the sync and fast-motion painters take this place
+    sync = newSyncDraw(w, roomAbove(), p.TCStart, secs, fps);
+    paint = paintSync;
+  } else if (k == "motion") {
+    work = blankImage(w, h);
+    motion = newMotionBands(w, h, roomAbove(), secs);
+    paint = paintMotion;
+  } else if (k == "test" && moveFrames > 0) {
+    setUpMoving(*this);
   }
 }
 
@@ -191,10 +239,10 @@ void patternGen::draw(int64_t n, uint8_t* rgb) const {
     fillRGB(rgb, pixels(w, h), steps.empty() ? kBlack : steps.back().c);
     return;
   }
-  // The moving test at frame m: its bands are drawn here once they exist (black until
-  // then), then the badge's copies, then its top layer, then the end card.
-  fillRGB(rgb, pixels(w, h), kBlack);
+  // The moving test at frame m: its bands, the badge's copies, its top layer, the end card.
+  moving(*this, m, rgb);
   for (const auto& at : logoSpots(n)) pasteLogo(rgb, at);
+  movingTop(*this, m, rgb);
   card(n, rgb);
 }
 

@@ -18,6 +18,7 @@
 #include "media/textdraw.h"
 #include "patterns/draw.h"
 #include "patterns/pattern.h"
+#include "patterns/sync.h"
 #include "screens/cabs.h"
 #include "screens/gaps.h"
 #include "screens/screens.h"
@@ -64,11 +65,16 @@ struct patternGen {
   std::vector<screens::segment> dark;  // blackout spans around and between the runs
   mutable image work;                  // the painter's canvas, repainted whole every frame
   painter paint;
+  syncDraw sync;                  // sync test layout
+  std::vector<motionBand> motion;  // fast-motion bands
   std::shared_ptr<const image> badge;  // shared with the badge cache
   point badgeAt;  // start of the moving badge
   bool hasBadge = false;
   int64_t unit = 0;  // set for kind "test"
   int64_t moveFrames = 0;  // frames of the moving test: those the colour fields leave
+  int64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0, c0 = 0, c1 = 0;  // the moving test's row bands
+  std::vector<uint8_t> bars;   // one period of its colour bars, packed RGB
+  std::vector<uint8_t> ruler;  // its pixel ruler, w × (b1 − b0) packed RGB
   bool logoCard = false;  // the last frames show the end card
   bool prepared = false;
 

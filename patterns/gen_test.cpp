@@ -88,7 +88,7 @@ TEST(Frames, ColourFieldsComeFirstAndNeverShowTheCard) {
   EXPECT_EQ(at(buf, 32, 5, 5), (rgb3{0, 0, 255}));
   // The card covers the last min(frames ÷ 5, 2 × fps) = 8 frames of the moving test.
   g.frame(31, buf);
-  EXPECT_EQ(at(buf, 32, 14, 3), kBlack);
+  EXPECT_NE(at(buf, 32, 14, 3), (rgb3{1, 2, 3}));
   g.frame(32, buf);
   EXPECT_EQ(at(buf, 32, 14, 3), (rgb3{1, 2, 3}));
   EXPECT_EQ(at(buf, 32, 13, 3), kBlack);

@@ -1,0 +1,31 @@
+// The moving test that follows the colour fields of the "test" pattern: scrolling
+// colour bars and grey ramps, a still pixel ruler, scrolling diagonal lines, and on
+// top a sweeping inverted bar, green and red end columns and a 1-pixel white border.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patterns/draw.h"
+
+namespace patterns {
+
+struct patternGen;
+
+// Sets up the moving test's bands, bar period and ruler.
+void setUpMoving(patternGen& g);
+
+// Returns one period of the top band: eight colour bars 32u wide, then greys up and
+// down u wide each; 768u pixels of packed RGB.
+std::vector<uint8_t> barPeriod(int64_t u);
+
+// Returns the pixel ruler w × rh for a screen h high, as packed RGB.
+std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::string& label, double fps);
+
+// Draws the three bands of moving-test frame m into a packed RGB frame.
+void moving(const patternGen& g, int64_t m, uint8_t* rgb);
+// Draws the layer over the bands and the badge: the inverted bar, the end columns and the border.
+void movingTop(const patternGen& g, int64_t m, uint8_t* rgb);
+
+}  // namespace patterns
