@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { setup, startApp } from './lib/app.mjs';
+import { root, setup, startApp } from './lib/app.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -31,6 +31,16 @@ function pixelAt(file, n, x, y) {
     '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1']);
   assert.equal(r.status, 0, String(r.stderr));
   return [...r.stdout];
+}
+
+// The timecodes that libltc finds in the right channel of a file's sound.
+function ltcOf(file) {
+  const pcm = spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-map', '0:a:0', '-af', 'pan=mono|c0=c1', '-ar', '48000',
+    '-f', 's16le', 'pipe:1'], { maxBuffer: 1 << 28 });
+  assert.equal(pcm.status, 0, String(pcm.stderr));
+  const r = spawnSync(path.join(root, 'build', 'patterns', 'ltc_decode'), [], { input: pcm.stdout });
+  assert.equal(r.status, 0, String(r.stderr));
+  return String(r.stdout).trim().split('\n').filter(Boolean);
 }
 
 const board = (w, h) => ({ venue: 'Arena', screen: 'Board', w, h, fps: 25, len: 1, on: true });
@@ -69,6 +79,27 @@ describe('test patterns', () => {
       const px = pixelAt(file, n, x, 40);
       for (const v of px) assert.ok(Math.abs(v - want) <= 3, `${path.basename(file)} frame ${n} x ${x}: ${px}`);
     }
+  });
+
+  test('a sync pattern in MOV carries timecode from its start on the right channel and a timecode track', async () => {
+    const st = await runPatternJob({
+      folder: 'sync', screens: [{ ...board(640, 80), len: 2 }], pattern: { kind: 'sync', tcStart: '10:00:00:00' },
+      options: { format: 'mov' },
+    });
+    const o = st.outputs[0];
+    assert.equal(o.status, 'done', JSON.stringify(o));
+    assert.match(o.spec, /^Sync and frame-drop test, LTC on the right channel · 25 fps · 2 s · MOV$/);
+    const probe = JSON.parse(String(spawnSync('ffprobe', ['-v', 'error', '-show_entries',
+      'stream=codec_type,codec_name,codec_tag_string,channels:stream_tags=timecode', '-of', 'json', o.path]).stdout));
+    const audio = probe.streams.find((s) => s.codec_type === 'audio');
+    assert.equal(audio.codec_name, 'pcm_s24le');
+    assert.equal(audio.channels, 2);
+    assert.ok(probe.streams.some((s) => s.codec_tag_string === 'tmcd' && s.tags?.timecode === '10:00:00:00'),
+      JSON.stringify(probe.streams));
+    const codes = ltcOf(o.path);
+    assert.ok(codes.length >= 45, codes.join(' '));
+    assert.equal(codes[0], '10:00:00:00');
+    codes.forEach((c, i) => assert.equal(c, `10:00:0${Math.floor(i / 25)}:${String(i % 25).padStart(2, '0')}`));
   });
 
   test('a small pattern job runs in the job slot and writes its file in the pattern folder', async () => {
