@@ -1,5 +1,6 @@
-// Pattern frames: the generator's frame against a plain copy of a frame of the same
-// size (the least any frame costs), in one run, for a big screen and a long ribbon.
+// Pattern frames: one 13408 × 80 frame of every kind, with its real badge, against a
+// plain copy of a frame of that size (the least any frame costs). Every kind should
+// stay well under a frame period at 50 fps (20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,17 +12,10 @@ namespace {
 
 using namespace patterns;
 
-patternGen generator(int64_t w, int64_t h, Pattern p, bool badge) {
-  patternGen g = newPatternGenInfo(w, h, 50, 30, *norm(p), {});
-  if (badge) {
-    g.badge = blankImage(std::min<int64_t>(w / 4, 400), std::max<int64_t>(h / 10, 10));
-    g.hasBadge = true;
-    g.badgeAt = {w * 3 / 4, h - g.badge->H - 2};
-  }
-  return g;
-}
+patternGen generator(int64_t w, int64_t h, Pattern p) { return newPatternGenInfo(w, h, 50, 10, *norm(p), {}); }
 
-void frames(benchmark::State& state, patternGen g) {
+void frames(benchmark::State& state, Pattern p) {
+  const patternGen g = generator(13408, 80, p);
   std::vector<uint8_t> frameBuf, outBuf;
   int64_t n = 0;
   for (auto _ : state) {
@@ -40,23 +34,24 @@ void copyFrame(benchmark::State& state, int64_t w, int64_t h) {
   state.SetBytesProcessed(state.iterations() * w * h * 3);
 }
 
-const Pattern kFields{.Kind = "uniform", .StepSecs = 1};
-const Pattern kStill{.Kind = "grey"};
-const Pattern kTest{.Kind = "test", .MoveSecs = 10};
+BENCHMARK_CAPTURE(copyFrame, ribbon_memcpy, 13408, 80)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, test, Pattern{.Kind = "test", .MoveSecs = 10})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, modules, Pattern{.Kind = "modules", .ModuleW = 80, .ModuleH = 40})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, grid, Pattern{.Kind = "grid", .ModuleW = 80, .ModuleH = 40})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, grey, Pattern{.Kind = "grey"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, sync, Pattern{.Kind = "sync"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, motion, Pattern{.Kind = "motion"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, slate, Pattern{.Kind = "slate"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, deadpixel, Pattern{.Kind = "deadpixel"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, uniform, Pattern{.Kind = "uniform"})->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(copyFrame, hd_memcpy, 1920, 1080);
-BENCHMARK_CAPTURE(frames, hd_fields, generator(1920, 1080, kFields, false));
-BENCHMARK_CAPTURE(frames, hd_still_badge, generator(1920, 1080, kStill, true));
-BENCHMARK_CAPTURE(frames, hd_test_badge, generator(1920, 1080, kTest, true));
-BENCHMARK_CAPTURE(copyFrame, ribbon_memcpy, 13408, 80);
-BENCHMARK_CAPTURE(frames, ribbon_still_badge, generator(13408, 80, kStill, true));
-
-patternGen striped() {
-  patternGen g = generator(25152, 48, kStill, false);
+void striped(benchmark::State& state) {
+  patternGen g = generator(25152, 48, {.Kind = "grey"});
   g.stripe = screens::fullLength{.Name = "x", .W = 25152, .H = 48, .Row = 15144};
-  return g;
+  std::vector<uint8_t> frameBuf, outBuf;
+  for (auto _ : state) benchmark::DoNotOptimize(g.out(0, frameBuf, outBuf).data());
 }
-BENCHMARK_CAPTURE(frames, striped_still, striped());
+BENCHMARK(striped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

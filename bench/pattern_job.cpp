@@ -1,0 +1,104 @@
+// A whole pattern job (drawing, piping, encoding) of a 13408 × 80, 10 s moving test
+// against ffmpeg encoding the same raw frames from a file with the same arguments.
+// A pattern file is bound by its encoder: the ratio should be at most 1.10.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "core/proc.h"
+#include "media/audio.h"
+#include "patterns/encode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace patterns;
+
+struct Fixture {
+  fs::path dir;
+  patternGen g;
+  screens::Options opt;
+  screens::Outputs outs;
+  std::string raw;
+
+  Fixture() {
+    std::string tmpl = (fs::temp_directory_path() / "bench-pattern-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    screens::Options base;
+    base.Format = "mp4";
+    g = newPatternGenInfo(13408, 80, 25, 10, *norm({.Kind = "test", .MoveSecs = 10}), {});
+    opt = patternOptions(g, base);
+    outs.H264 = (dir / "ours.mp4").string();
+    raw = (dir / "frames.rgb").string();
+    std::ofstream f(raw, std::ios::binary);
+    std::vector<uint8_t> frameBuf, outBuf;
+    for (int64_t n = 0; n < g.frames; ++n) {
+      const auto& pic = g.out(n, frameBuf, outBuf);
+      f.write(reinterpret_cast<const char*>(pic.data()), static_cast<std::streamsize>(pic.size()));
+    }
+  }
+  ~Fixture() { fs::remove_all(dir); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_PatternJob(benchmark::State& state) {
+  auto& f = fixture();
+  for (auto _ : state) {
+    auto r = makePattern({}, "ffmpeg", f.g, [](double) {}, f.opt, f.outs);
+    if (!r) state.SkipWithError(r.error().message.c_str());
+  }
+}
+
+void BM_PlainFFmpeg(benchmark::State& state) {
+  auto& f = fixture();
+  media::VideoInfo src;
+  src.FPS = f.g.fps;
+  src.Duration = f.opt.Duration;
+  auto audio = media::prepareAudio(src, 1, f.g.fps, f.opt);
+  screens::Outputs plain;
+  plain.H264 = (f.dir / "plain.mp4").string();
+  auto args = patternArgs(f.g, f.opt, *audio, plain);
+  std::vector<std::string> argv{"ffmpeg"};
+  for (auto& a : *args) argv.push_back(a == "pipe:0" ? f.raw : a);
+  for (auto _ : state) {
+    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
+    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
+  }
+  audio->cleanup();
+}
+
+BENCHMARK(BM_PatternJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Remembers each benchmark's mean real time for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double ours = 0, plain = 0;
+  for (const auto& [name, s] : reporter.seconds) {
+    if (name.starts_with("BM_PatternJob")) ours = s;
+    if (name.starts_with("BM_PlainFFmpeg")) plain = s;
+  }
+  if (ours > 0 && plain > 0) std::printf("Pattern job / plain ffmpeg: %.3f (goal: at most 1.10)\n", ours / plain);
+  benchmark::Shutdown();
+}
