@@ -43,6 +43,15 @@ function ltcOf(file) {
   return String(r.stdout).trim().split('\n').filter(Boolean);
 }
 
+// The RGB of pixel (x, y) of a "data:image/png;base64," address.
+function pngPixel(dataUrl, w, x, y) {
+  const r = spawnSync('ffmpeg', ['-v', 'error', '-i', 'pipe:0', '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1'],
+    { input: Buffer.from(dataUrl.split(',')[1], 'base64'), maxBuffer: 1 << 26 });
+  assert.equal(r.status, 0, String(r.stderr));
+  const i = (y * w + x) * 3;
+  return [...r.stdout.subarray(i, i + 3)];
+}
+
 const board = (w, h) => ({ venue: 'Arena', screen: 'Board', w, h, fps: 25, len: 1, on: true });
 
 describe('test patterns', () => {
@@ -123,6 +132,43 @@ describe('test patterns', () => {
     assert.equal(path.dirname(o.path), folder);
     assert.deepEqual(fs.readdirSync(folder), [path.basename(o.path)]);
     assert.equal(probeSize(o.path), '64,32');
+  });
+
+  test('every kind previews its own picture', async () => {
+    const green = [0, 255, 0], grey = [128, 128, 128];
+    const cases = [
+      [{ kind: 'test', colours: ['red'], colourSecs: 1, moveSecs: 2 }, [[2, 40, green], [0, 40, [255, 255, 255]]]],
+      [{ kind: 'modules', moduleW: 80, moduleH: 40 }, [[10, 20, [215, 35, 35]], [90, 20, [30, 170, 60]]]],
+      [{ kind: 'grid', moduleW: 80, moduleH: 40 }, [[2, 42, green], [13405, 42, [255, 0, 0]]]],
+      [{ kind: 'deadpixel' }, [[5000, 40, [255, 255, 255]]]],
+      [{ kind: 'grey' }, [[Math.floor((13408 * 5) / 11) + 10, 5, grey]]],
+      [{ kind: 'sync' }, [[2, 40, green]]],
+      [{ kind: 'uniform' }, [[5000, 40, grey]]],
+      [{ kind: 'motion' }, [[2, 40, green], [500, 1, [90, 90, 90]]]],
+      [{ kind: 'slate' }, [[10, 79, [40, 200, 240]], [13400, 79, [40, 40, 40]]]],
+    ];
+    for (const [pattern, pixels] of cases) {
+      const res = await app.api('/api/pattern/preview', { screen: { ...board(13408, 80), len: 4 }, pattern });
+      assert.equal(res.status, 200, res.body);
+      assert.deepEqual(pngSize(res.json.png), [13408, 80]);
+      for (const [x, y, want] of pixels) assert.deepEqual(pngPixel(res.json.png, 13408, x, y), want, `${pattern.kind} ${x},${y}`);
+    }
+  });
+
+  test('a pattern is written in every file type', async () => {
+    const st = await runPatternJob({
+      folder: 'types', screens: [{ ...board(640, 80), len: 1 }], pattern: { kind: 'modules', moduleW: 80, moduleH: 80 },
+      options: { format: 'mp4+mov+hap+prores' },
+    });
+    const o = st.outputs[0];
+    assert.equal(o.status, 'done', JSON.stringify(o));
+    const names = o.files.map((f) => path.basename(f));
+    assert.deepEqual(names, ['Module map 80x80_640x80.mp4', 'Module map 80x80_640x80.mov', 'Module map 80x80_640x80_HAP.mov',
+      'Module map 80x80_640x80_ProRes.mov']);
+    const codecs = o.files.map((f) => String(spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+      'stream=codec_name', '-of', 'csv=p=0', f]).stdout).trim());
+    assert.deepEqual(codecs, ['h264', 'h264', 'hap', 'prores']);
+    for (const f of o.files) assert.equal(probeSize(f), '640,80');
   });
 
   test('a bad request answers its message unchanged', async () => {
