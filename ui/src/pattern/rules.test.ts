@@ -5,7 +5,7 @@ import type { Screen } from "../picker/screen";
 import { patternBody } from "./body";
 import { caption } from "./captions";
 import { goLabel, goNote, hapNote, startCheck } from "./checks";
-import { fullsOffered, patternGroups } from "./groups";
+import { fullsOffered, patternGroups, patternSecs } from "./groups";
 import type { Kind } from "./kinds";
 import { bigScreenWarning, ownHeight, ownLength, ownWidth } from "./own";
 import { defaultPattern, readPattern, type PatternSettings } from "./settings";
@@ -65,7 +65,7 @@ test("start checks, in order, one case per message", () => {
 });
 
 test("the HAP note names the first screen of each group whose size doesn't divide by 4, unless HAP is alone", () => {
-  const g = patternGroups([board("V", "A", 642, 80), board("V", "B", 640, 80), board("V", "C", 640, 82)], [], "grey").screens;
+  const g = patternGroups([board("V", "A", 642, 80), board("V", "B", 640, 80), board("V", "C", 640, 82)], [], settings({ type: "grey" })).screens;
   assert.equal(hapNote(["mp4", "hap"], g), "No HAP for A, C: HAP needs sizes that divide by 4.");
   assert.equal(hapNote(["hap"], g), "");
   assert.equal(hapNote(["mp4"], g), "");
@@ -81,12 +81,27 @@ test("grouping follows the files the program makes", () => {
     board("Arena", "Fast", 640, 80, { fps: 60 }), board("Arena", "Long", 640, 80, { len: 15 }),
     board("Arena", "Fifty", 640, 80, { fps: 50, len: 30 }),
   ];
-  const names = (kind: Kind) => patternGroups(list, [], kind).screens.map((g) => g.screens.map((s) => `${s.venue} ${s.screen}`).join("+"));
+  const names = (over: Partial<PatternSettings>) => patternGroups(list, [], settings(over)).screens
+    .map((g) => g.screens.map((s) => `${s.venue} ${s.screen}`).join("+"));
   const plain = ["Arena North+Arena South+Park North+Park South+Arena Fifty", "Arena Zoned", "Arena Tagged", "Arena Fast", "Arena Long"];
-  assert.deepEqual(names("grey"), plain);
+  assert.deepEqual(names({ type: "grey" }), plain);
+  // A length of its own makes the boards' lengths alike, and so do kinds of a fixed length.
+  const sameLength = ["Arena North+Arena South+Park North+Park South+Arena Long+Arena Fifty", "Arena Zoned", "Arena Tagged", "Arena Fast"];
+  assert.deepEqual(names({ type: "grey", mapSecs: 10 }), sameLength);
+  assert.deepEqual(names({ type: "deadpixel" }), sameLength);
+  assert.deepEqual(names({ type: "test" }), sameLength);
   // Own cabinets split module maps and grids by board; the slate splits every board.
-  assert.deepEqual(names("modules"), ["Arena North+Arena South+Arena Fifty", "Park North", "Park South", ...plain.slice(1)]);
-  assert.deepEqual(names("slate").length, list.length);
+  assert.deepEqual(names({ type: "modules" }), ["Arena North+Arena South+Arena Fifty", "Park North", "Park South", ...plain.slice(1)]);
+  assert.deepEqual(names({ type: "slate" }).length, list.length);
+});
+
+test("the pattern's length on a screen, as the program works it out", () => {
+  const cases: [Partial<PatternSettings>, number][] = [
+    [{ type: "test" }, 25], [{ type: "test", colSecs: 0 }, 10], [{ type: "test", colours: [], moveSecs: 4 }, 4],
+    [{ type: "deadpixel", stepSecs: 0 }, 10], [{ type: "uniform", stepSecs: 2 }, 8],
+    [{ type: "grey" }, 15], [{ type: "sync", mapSecs: 7 }, 7],
+  ];
+  for (const [over, want] of cases) assert.equal(patternSecs(settings(over), 15), want, JSON.stringify(over));
 });
 
 test("full-length formats: rate and length from the venue's first tile board, grouped by size and stripes", () => {
@@ -99,14 +114,16 @@ test("full-length formats: rate and length from the venue's first tile board, gr
   const offered = fullsOffered([list[0]], list, defs);
   assert.deepEqual(offered.map((f) => [f.venue, f.def.name, f.fps, f.len]), [["Optus", "Ribbon 360", 25, 15], ["Optus", "Twin", 25, 15]]);
   assert.deepEqual(fullsOffered([list[2]], list, defs).map((f) => [f.fps, f.len]), [[50, 30]]);
-  const groups = patternGroups([], offered, "grey").fulls;
+  const groups = patternGroups([], offered, settings({ type: "grey" })).fulls;
   assert.equal(groups.length, 1);
+  const slower = { ...offered[1], fps: 60 };
+  assert.equal(patternGroups([], [offered[0], slower], settings({ type: "grey" })).fulls.length, 2);
   assert.equal(caption(groups[0], settings({ type: "grey" }), 15, 25),
     "Optus Ribbon 360, Optus Twin · full length 13,408 × 80, drawn whole and striped as 1,920 × 560 (each row carries on from the end of the one above) · 15 s at 25 fps");
 });
 
 test("captions name the frame shown", () => {
-  const g = patternGroups([board("V", "A", 64, 32)], [], "test").screens[0];
+  const g = patternGroups([board("V", "A", 64, 32)], [], settings()).screens[0];
   const cases: [Partial<PatternSettings>, string][] = [
     [{ type: "test" }, "A · 64 × 32 · 12.33 s at 29.97 fps · the moving test, halfway"],
     [{ type: "test", moveSecs: 0 }, "A · 64 × 32 · 12.33 s at 29.97 fps"],

@@ -56,7 +56,7 @@ export function tickedFulls(): FullPick[] {
 
 /** The ticked screens and formats grouped into files. */
 export function groups() {
-  return patternGroups(tickedScreens(), tickedFulls(), pat.s.type);
+  return patternGroups(tickedScreens(), tickedFulls(), pat.s);
 }
 
 /** Chooses an entry and stores it; the own entry starts with one screen. */
