@@ -24,6 +24,10 @@ inline constexpr std::string_view kProResParams =
 // Returns the frame rate of an encode: the options' when above 0, else the source's, else 30.
 double encodeRate(const VideoInfo& src, const screens::Options& opt);
 
+// Returns the filters that end a branch of kind "h264", "hap" or "prores": the
+// 4:4:4 picture of the graphs converted to what that file type stores.
+std::string branchFormat(std::string_view kind);
+
 // Returns the 24 H.264 codec arguments.
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt);
 

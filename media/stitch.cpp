@@ -113,7 +113,8 @@ std::string stitchGraph(const std::string& colour, double fps, const screens::fu
   std::vector<int> uses(def.Tiles.size(), 0);
   for (const placement& p : ps) ++uses[p.tile];
   for (size_t i = 0; i < def.Tiles.size(); ++i) {
-    std::string c = fmt::format("[{}:v]fps={},setsar=1,format=yuv420p", i, fmtFPS(fps));
+    // 4:4:4 so that pads and crops keep odd columns; each file's branch converts.
+    std::string c = fmt::format("[{}:v]fps={},setsar=1,format=yuv444p", i, fmtFPS(fps));
     if (uses[i] >= 2) c += fmt::format(",split={}", uses[i]);
     for (int j = 0; j < uses[i]; ++j) c += fmt::format("[t{}_{}]", i, j);
     chains.push_back(std::move(c));
@@ -182,13 +183,18 @@ core::Result<> makeStitch(std::stop_token stop, const std::string& ffmpeg, const
   std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
   for (const std::string& t : tiles) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(t)});
   std::string graph = stitchGraph(opt.Background, fps, def);
-  std::vector<std::string> labels{"[v]"};
-  if (outs.size() > 1) {
-    graph.resize(graph.size() - 3);  // the final "[v]"
+  graph.resize(graph.size() - 3);  // the final "[v]"
+  std::vector<std::string> labels;
+  if (outs.size() == 1) {
+    graph += "," + branchFormat(outs[0].first) + "[v]";
+    labels.push_back("[v]");
+  } else {
     graph += fmt::format(",split={}", outs.size());
-    labels.clear();
-    for (size_t i = 0; i < outs.size(); ++i) labels.push_back(fmt::format("[v{}]", i));
-    for (const std::string& l : labels) graph += l;
+    for (size_t i = 0; i < outs.size(); ++i) graph += fmt::format("[b{}]", i);
+    for (size_t i = 0; i < outs.size(); ++i) {
+      labels.push_back(fmt::format("[v{}]", i));
+      graph += fmt::format(";[b{}]{}{}", i, branchFormat(outs[i].first), labels.back());
+    }
   }
   args.insert(args.end(), {"-filter_complex", graph});
   for (size_t i = 0; i < outs.size(); ++i) {

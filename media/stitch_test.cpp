@@ -81,14 +81,14 @@ TEST(Stitch, Graphs) {
   std::string labels;
   for (int j = 0; j <= 10; ++j) labels += fmt::format("[t0_{}]", j);
   EXPECT_EQ(stitchGraph("#000000", 50, def("Field 360")),
-            "[0:v]fps=50,setsar=1,format=yuv420p,split=11" + labels + ";" + labels +
+            "[0:v]fps=50,setsar=1,format=yuv444p,split=11" + labels + ";" + labels +
                 "hstack=inputs=11[strip];[strip]pad=34344:108:1:0:color=0x000000[full]"
                 ";[full]split=3[r0][r1][r2];[r0]crop=14868:108:0:0[s0];[r1]crop=14868:108:14868:0[s1]"
                 ";[r2]crop=4608:108:29736:0,pad=14868:108:0:0:color=0x000000[s2];[s0][s1][s2]vstack=inputs=3[v]");
 
   std::string parapet = stitchGraph("#1a2b3c", 25, def("Parapet 360"));
-  EXPECT_NE(parapet.find("[0:v]fps=25,setsar=1,format=yuv420p,split=8[t0_0]"), std::string::npos);
-  EXPECT_NE(parapet.find("[1:v]fps=25,setsar=1,format=yuv420p,split=8[t1_0]"), std::string::npos);
+  EXPECT_NE(parapet.find("[0:v]fps=25,setsar=1,format=yuv444p,split=8[t0_0]"), std::string::npos);
+  EXPECT_NE(parapet.find("[1:v]fps=25,setsar=1,format=yuv444p,split=8[t1_0]"), std::string::npos);
   EXPECT_NE(parapet.find("[t0_0][t1_0][t0_1][t1_1]"), std::string::npos);
   EXPECT_NE(parapet.find("hstack=inputs=16[strip];[strip]null[full];[full]split=2[r0][r1]"), std::string::npos);
   EXPECT_NE(parapet.find("[r1]crop=10008:48:15144:0,pad=15144:48:0:0:color=0x1a2b3c[s1]"), std::string::npos) << parapet;
@@ -101,7 +101,7 @@ TEST(Stitch, Graphs) {
 
   screens::fullLength one{"n", "_N", 300, 20, 400, {{120, 20}}, true, ""};
   EXPECT_EQ(stitchGraph("#ff0000", 30, one),
-            "[0:v]fps=30,setsar=1,format=yuv420p,split=2[t0_0][t0_1];[t0_0][t0_1]hstack=inputs=2[strip]"
+            "[0:v]fps=30,setsar=1,format=yuv444p,split=2[t0_0][t0_1];[t0_0][t0_1]hstack=inputs=2[strip]"
             ";[strip]pad=300:20:30:0:color=0xff0000[full];[full]null[v]");
   EXPECT_EQ(stitchGraph("#ff00\"0", 30, one).find("0xff00"), std::string::npos);
 }

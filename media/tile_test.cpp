@@ -11,7 +11,7 @@ namespace {
 const VideoInfo kHD{.Width = 1920, .Height = 1080};  // tw 142 at height 80
 const std::string kScale142 =
     "[0:v]scale=142:80:flags=lanczos+accurate_rnd+full_chroma_int+full_chroma_inp:out_color_matrix=bt601:"
-    "out_range=tv,setsar=1[s0]";
+    "out_range=tv,format=yuv444p,setsar=1[s0]";
 const std::string kDouble1 = ";[s0]split[a1][b1];[a1][b1]hstack=inputs=2[s1]";
 const std::string kDouble2 = ";[s1]split[a2][b2];[a2][b2]hstack=inputs=2[s2]";
 const std::string kDouble3 = ";[s2]split[a3][b3];[a3][b3]hstack=inputs=2[s3]";
@@ -92,7 +92,7 @@ TEST(Tile, Chains) {
   o.FPS = 29.97;
   EXPECT_EQ(asIsGraph({1000, 80}, o),
             "[0:v]scale=1000:80:flags=lanczos+accurate_rnd+full_chroma_int+full_chroma_inp:out_color_matrix=bt601:"
-            "out_range=tv,setsar=1,fps=30000/1001");
+            "out_range=tv,format=yuv444p,setsar=1,fps=30000/1001");
   o.Fit = "asis";
   o.Gaps = {{400, 500}};  // zones are not applied as is
   EXPECT_EQ(FilterGraph(kHD, {1000, 80}, o), asIsGraph({1000, 80}, o) + "[pre]");
