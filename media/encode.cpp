@@ -33,6 +33,14 @@ std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt) {
           "-color_range", "tv"};
 }
 
+std::string branchFormat(std::string_view kind) {
+  if (kind == "hap")
+    return "scale=in_color_matrix=bt601:in_range=tv:flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,"
+           "format=rgba";
+  if (kind == "prores") return fmt::format("format=yuv422p10le,{}", kProResParams);
+  return "format=yuv420p";
+}
+
 std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
                                     const std::string& audio, double r, const std::string& filter,
                                     const screens::Options& opt) {
@@ -77,13 +85,15 @@ std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& o
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
 
   std::vector<std::string> branches;
-  if (!files.H264.empty() || (files.HAP.empty() && files.ProRes.empty())) branches.push_back("format=yuv420p[v]");
-  if (!files.HAP.empty())
-    branches.push_back(
-        "scale=in_color_matrix=bt601:in_range=tv:flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,"
-        "format=rgba[h]");
-  if (!files.ProRes.empty()) branches.push_back(fmt::format("format=yuv422p10le,{}[p]", kProResParams));
-  std::string g = FilterGraph(src, out, opt);
+  if (!files.H264.empty() || (files.HAP.empty() && files.ProRes.empty())) branches.push_back(branchFormat("h264") + "[v]");
+  if (!files.HAP.empty()) branches.push_back(branchFormat("hap") + "[h]");
+  if (!files.ProRes.empty()) branches.push_back(branchFormat("prores") + "[p]");
+  // The picture is made at the rate the job reports, also for a source of variable
+  // rate whose nominal rate ffmpeg would otherwise keep.
+  const double r = encodeRate(src, opt);
+  screens::Options graphOpt = opt;
+  graphOpt.FPS = r;
+  std::string g = FilterGraph(src, out, graphOpt);
   if (branches.size() == 1) {
     g += ";[pre]" + branches[0];
   } else {
@@ -98,7 +108,6 @@ std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& o
   // by the source's length when the job sets none.
   screens::Options fileOpt = opt;
   if (opt.TC && opt.Duration <= 0 && src.Duration > 0) fileOpt.Duration = src.Duration;
-  const double r = encodeRate(src, opt);
   size_t next = 0;
   auto add = [&](std::string_view kind, const std::string& path, const char* label) {
     if (path.empty()) return;

@@ -43,9 +43,11 @@ TEST(EncodeArgs, WorkedExample) {
   const std::string comment = "comment=" + madeWithComment();
   Args mark{"-metadata", comment, "-metadata", "creation_time=now", "-movflags", "+faststart"};
   Args h264 = videoCodecArgs(25, o);
+  screens::Options at25 = o;  // the picture is made at the rate the job reports, the source's here
+  at25.FPS = 25;
   Args want{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/clips/src.mp4",
             "-i", "file:/clips/src.mp4", "-filter_complex",
-            FilterGraph(src, {1000, 80}, o) +
+            FilterGraph(src, {1000, 80}, at25) +
                 ";[pre]split=2[s0][s1];[s0]format=yuv420p[v];[s1]scale=in_color_matrix=bt601:in_range=tv:"
                 "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,format=rgba[h]",
             "-map", "[v]", "-map", "1:a:0", "-af", "apad"};
@@ -123,7 +125,7 @@ TEST(EncodeArgs, Audio) {
   EXPECT_EQ(slice(a->inputs, 4, 8), (Args{"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", a->temp}));
   EXPECT_EQ(a->graph,
             "[1:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=mono,apad[progL];[2:a:0]aresample=48000,"
-            "aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];[progL][ltcR]amerge=inputs=2,asplit=3[aud0][aud1]"
+            "aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];[progL][ltcR]amerge=inputs=2,asetpts=N/SR/TB,asplit=3[aud0][aud1]"
             "[aud2]");
   EXPECT_EQ(a->maps, (Args{"[aud0]", "[aud1]", "[aud2]"}));
   // 13.5 s of signal at 25 fps: 339 frames of 1920 samples.
@@ -138,7 +140,7 @@ TEST(EncodeArgs, Audio) {
   EXPECT_TRUE(a->graph.starts_with(
       "[1:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,pan=mono|c0=0.5*c0+0.5*c1,apad[progL];"))
       << a->graph;
-  EXPECT_TRUE(a->graph.ends_with("amerge=inputs=2[aud0]"));
+  EXPECT_TRUE(a->graph.ends_with("amerge=inputs=2,asetpts=N/SR/TB[aud0]"));
   EXPECT_EQ(a->maps, (Args{"[aud0]"}));
   a->cleanup();
 
