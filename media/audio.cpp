@@ -57,10 +57,12 @@ core::Result<audioSetup> prepareAudio(const VideoInfo& src, int n, double r, con
                                ? "aformat=sample_fmts=fltp:channel_layouts=mono"
                                : "aformat=sample_fmts=fltp:channel_layouts=stereo,pan=mono|c0=0.5*c0+0.5*c1";
   // The programme is padded with silence so that a short sound never ends the
-  // merge before the timecode signal, which bounds it.
+  // merge before the timecode signal, which bounds it. The merge keeps the
+  // programme's timestamps, which jump back on every loop of a looped source:
+  // counting samples instead makes the sound run on to the picture's end.
   a.graph = "[1:a:0]aresample=48000," + fold +
             ",apad[progL];[2:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];"
-            "[progL][ltcR]amerge=inputs=2";
+            "[progL][ltcR]amerge=inputs=2,asetpts=N/SR/TB";
   if (n == 1) {
     a.graph += "[aud0]";
     a.maps = {"[aud0]"};
