@@ -156,7 +156,9 @@ core::Result<> WriteLTC(const std::string& path, std::string_view start, double 
 std::string tmcdTimecode(std::string_view start, double fps) {
   auto tc = parseTimecode(start);
   if (!tc) return "";
-  int frames = fps > 31 ? tc->frames * 2 : tc->frames;
+  // The frames number is clamped as the signal's start is, so that track and LTC
+  // start on the same frame; the container counts the video's own frames.
+  const int frames = std::min(tc->frames, ltcRateFor(fps).Nominal - 1) * (fps > 31 ? 2 : 1);
   return fmt::format("{:02d}:{:02d}:{:02d}{}{:02d}", tc->hours, tc->minutes, tc->seconds,
                      ltcRateFor(fps).Drop ? ";" : ":", frames);
 }
