@@ -30,7 +30,10 @@ core::Result<> decodeRGB(std::stop_token stop, const std::string& ffmpeg, const 
   auto bytes = rgbFrameBytes(v);
   if (!bytes) return std::unexpected(bytes.error());
   std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-an"};
-  if (!filter.empty()) argv.insert(argv.end(), {"-vf", filter});
+  // The conversion to RGB is the exact one the levelled copy is encoded back with,
+  // so frames that are written unchanged keep their colour to the code value.
+  const std::string toRGB = "scale=flags=accurate_rnd+full_chroma_int+full_chroma_inp,format=rgb24";
+  argv.insert(argv.end(), {"-vf", filter.empty() ? toRGB : filter + "," + toRGB});
   argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
 
   // Our own stop source: the caller's cancels it, and so does a failing frame function.
