@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <utility>
 
@@ -146,20 +147,31 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
     return false;
   }
   screens::Options opt = run.opt;
-  auto bg = media::DetectBackground(ffmpeg, *src);
+  // The three detections decode the source each on their own: run side by side,
+  // they take the time of the longest; each line reports that detection's own time.
+  auto timed = [](auto detect) {
+    return std::async(std::launch::async, [detect] {
+      const auto t = clock::now();
+      auto r = detect();
+      return std::pair{std::move(r), secondsSince(t)};
+    });
+  };
+  auto bgRun = timed([&] { return media::DetectBackground(ffmpeg, *src); });
+  auto scRun = timed([&] { return media::DetectScroll(ffmpeg, *src); });
+  auto lvRun = timed([&] { return media::CheckLevel(ffmpeg, *src); });
+
+  auto bg = bgRun.get().first;
   opt.Background = bg ? *bg : "";  // the encoder takes none as black
   say("{}: {}x{} {}fps {:.2f}s, background {}", src->Name, src->Width, src->Height, core::goG(src->FPS, 3),
       src->Duration, opt.Background);
 
-  auto t = clock::now();
-  if (auto sc = media::DetectScroll(ffmpeg, *src)) {
-    say("  content: {} (steady share {:.2f}, {:.1f}s)", sc->Describe(), sc->Share, secondsSince(t));
+  if (auto [sc, secs] = scRun.get(); sc) {
+    say("  content: {} (steady share {:.2f}, {:.1f}s)", sc->Describe(), sc->Share, secs);
   }
-  t = clock::now();
-  auto lv = media::CheckLevel(ffmpeg, *src);
+  auto [lv, lvSecs] = lvRun.get();
   const bool misplaced = lv && lv->Checked && !lv->Level;
   if (lv) {
-    std::string line = fmt::format("  level: {} ({:.1f}s)", lv->Describe(), secondsSince(t));
+    std::string line = fmt::format("  level: {} ({:.1f}s)", lv->Describe(), lvSecs);
     if (misplaced) line += ", e.g. repeats starting at x " + core::goList(lv->X);
     say("{}", line);
   }
