@@ -269,12 +269,15 @@ describe('levelled copy', () => {
     const levelled = render([...args, '--level', src]);
     assert.match(levelled, /Repeated logos lined up in \d+ of 100 frames/);
     const made = path.join(dir, 'logos_2000x80.mp4');
-    const withLevel = lumaRow(made, 40, 2000, 0.5);
+    const frame = () => execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-ss', '0.5', '-i', made, '-frames:v', '1',
+      '-vf', 'format=gray', '-f', 'rawvideo', 'pipe:1']);
+    const withLevel = frame();
     render([...args, src]);
-    const without = lumaRow(made, 40, 2000, 0.5);
-    // The pad, the background and a logo (the first tile starts at column 40).
-    for (const x of [10, 45, 115, 300]) {
-      assert.ok(Math.abs(withLevel[x] - without[x]) <= 1, `column ${x}: ${withLevel[x]} levelled, ${without[x]} not`);
-    }
+    const without = frame();
+    // Before 1 s nothing moved: the whole frame, pads included, within one code value.
+    let worst = 0;
+    for (let i = 0; i < without.length; i++) worst = Math.max(worst, Math.abs(withLevel[i] - without[i]));
+    assert.equal(withLevel.length, 2000 * 80);
+    assert.ok(worst <= 1, `luma differs by up to ${worst}`);
   });
 });
