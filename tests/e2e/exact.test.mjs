@@ -13,7 +13,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let base;
 let dirs;
-let ltcread;  // our libltc reader, built for the run
 let plain;  // 1920 × 1080, light grey with black bands at top and bottom
 
 function ffmpeg(args) {
@@ -40,16 +39,17 @@ function lumaRow(file, y, w, t = 0) {
 const classes = (row) => Array.from(row, (l) => (l < 54 ? 'k' : l < 150 ? 'b' : 'c')).join('');
 
 // The LTC labels on the right channel of file, decoded by libltc.
-function ltcLabels(file, fps) {
+function ltcLabels(file) {
   const pcm = execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', file, '-af', 'pan=mono|c0=c1', '-f', 's16le',
     '-ar', '48000', '-ac', '1', 'pipe:1'], { maxBuffer: 1 << 26 });
-  const out = execFileSync(ltcread, [String(fps)], { input: pcm, encoding: 'utf8' });
-  return out.trim().split('\n').filter(Boolean).map((l) => l.split(' ')[0]);
+  const out = execFileSync(path.join(root, 'build', 'patterns', 'ltc_decode'), [], { input: pcm, encoding: 'utf8' });
+  return out.trim().split('\n').filter(Boolean);
 }
 
-// Frame numbers of labels HH:MM:SS:FF at a nominal rate (no minute boundary is crossed here).
+// Frame numbers of labels HH:MM:SS:FF (";" before drop-frame frames) at a nominal
+// rate; no minute boundary is crossed here.
 const frameOf = (label, nominal) => {
-  const [h, m, s, f] = label.split(':').map(Number);
+  const [h, m, s, f] = label.split(/[:;]/).map(Number);
   return ((h * 60 + m) * 60 + s) * nominal + f;
 };
 
@@ -84,8 +84,6 @@ function firstDifference(got, want) {
 before(() => {
   base = fs.mkdtempSync(path.join(os.tmpdir(), 'ls-exact-'));
   dirs = userDirs(path.join(base, 'user'));
-  ltcread = path.join(base, 'ltcread');
-  execFileSync('cc', ['-O2', '-o', ltcread, path.join(root, 'tests/e2e/tools/ltcread.c'), '-lltc']);
   plain = path.join(base, 'plain.mp4');
   ffmpeg(['-f', 'lavfi', '-i', 'color=c=0xE0E0E0:s=1920x1080:r=25:d=1',
     '-vf', 'drawbox=x=0:y=0:w=1920:h=120:color=black:t=fill,drawbox=x=0:y=960:w=1920:h=120:color=black:t=fill',
@@ -198,7 +196,7 @@ describe('rates and timecode sound', () => {
     assert.deepEqual([v.r_frame_rate, v.nb_frames], ['25/1', '100']);
     const [num, den] = tmcd.avg_frame_rate.split('/').map(Number);
     assert.equal(num / den, 25);
-    const labels = ltcLabels(file, 25);
+    const labels = ltcLabels(file);
     assert.equal(labels[0], '10:00:00:00');
     assert.ok(labels.length >= 99, `${labels.length} LTC frames`);
     assert.equal(frameOf(labels.at(-1), 25) - frameOf(labels[0], 25), labels.length - 1);
@@ -223,9 +221,9 @@ describe('rates and timecode sound', () => {
         const v = all.find((s) => s.codec_type === 'video');
         const a = all.find((s) => s.codec_type === 'audio');
         assert.ok(Math.abs(Number(a.duration) - Number(v.duration)) <= 1 / c.fps, `${ext}: ${a.duration} of ${v.duration}`);
-        const labels = ltcLabels(file, c.fps);
+        const labels = ltcLabels(file);
         const frames = Math.round(c.length * c.fps);
-        assert.equal(labels[0], '00:00:00:00', ext);
+        assert.equal(frameOf(labels[0], c.nominal), 0, ext);
         assert.ok(labels.length >= frames - 1, `${ext}: ${labels.length} LTC frames of ${frames}`);
         assert.equal(frameOf(labels.at(-1), c.nominal), labels.length - 1, ext);
       }
@@ -241,7 +239,7 @@ describe('rates and timecode sound', () => {
     const file = path.join(base, 'loop1_25_640x80_TC.mov');
     const tmcd = streams(file).find((s) => s.codec_tag_string === 'tmcd');
     assert.equal(tmcd.tags.timecode, '10:00:00:24');
-    assert.equal(ltcLabels(file, 25)[0], '10:00:00:24');
+    assert.equal(ltcLabels(file)[0], '10:00:00:24');
   });
 });
 
