@@ -33,6 +33,7 @@
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
 #include "patterns/routes.h"
+#include "playlists/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   jobs::addJobRoutes(routes, *a);
   jobs::addPreviewBatchRoutes(routes, *a);
   patterns::addPatternRoutes(routes, *a);
+  playlists::playlistRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 

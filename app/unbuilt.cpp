@@ -38,12 +38,8 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/kits/save", false},
     {"/api/kits/delete", false},
     // Playlists and reports (playlistRoutes), with the playout's playlist route
-    {"/api/playlist/plan", false},
-    {"/api/playlist/save", false},
-    {"/api/playlist/open", false},
     {"/api/playlist/make", false},
     {"/api/playlist/report", false},
-    {"/api/playlist/plays", false},
     {"/api/playout/playlist", false},
     // Online services
     {"/api/feed/check", false},

@@ -1,0 +1,101 @@
+#include "playlists/routes.h"
+
+#include <sstream>
+
+#include "core/text.h"
+#include "playlists/files.h"
+#include "playlists/matchday.h"
+#include "playlists/plan.h"
+#include "playlists/playlog.h"
+
+namespace playlists {
+
+namespace {
+
+using core::json::Value;
+
+struct playlistReq {
+  playlists::Playlist Playlist;
+};
+void fromJSON(const core::json::Reader& r, playlistReq& b) { r("playlist", b.Playlist); }
+
+struct openReq {
+  std::string Path;
+};
+void fromJSON(const core::json::Reader& r, openReq& b) { r("path", b.Path); }
+
+int64_t unixMs(timePoint t) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(); }
+
+// An operation on the whole body, through the API wrapper.
+template <class F>
+app::RawHandler withBody(app::app& a, F f) {
+  return app::api(a, [f](const app::Request& req) -> core::Result<Value> {
+    auto body = req.body();
+    if (!body) return std::unexpected(body.error());
+    return f(*body);
+  });
+}
+
+}  // namespace
+
+core::Result<Playlist> readPlaylistReq(std::string_view body) {
+  Value v;
+  try {
+    std::istringstream in(core::utf8Valid(body));
+    in >> v;  // one value; what follows it is not read
+  } catch (const std::exception& e) {
+    return core::fail(e.what());
+  }
+  try {
+    playlistReq req;
+    if (!v.is_null()) core::json::read(v, req);
+    return std::move(req.Playlist);
+  } catch (const std::exception& e) {
+    return core::fail(e.what());
+  }
+}
+
+core::Result<Value> playlistPlanAPI(std::string_view body) {
+  auto p = readPlaylistReq(body);
+  if (!p) return std::unexpected(p.error());
+  return toJSON(planPlaylist(std::move(*p)));
+}
+
+core::Result<Value> playlistSave(std::string_view body) {
+  auto p = readPlaylistReq(body);
+  if (!p) return std::unexpected(p.error());
+  auto saved = savePlaylist(planPlaylist(std::move(*p)));
+  if (!saved) return std::unexpected(saved.error());
+  std::vector<std::string> files;
+  for (const auto& f : saved->files) files.push_back(f.string());
+  return core::json::Writer().put("folder", saved->folder.string()).put("files", files).done();
+}
+
+core::Result<Value> playlistOpen(std::string_view body) {
+  auto req = core::json::decode<openReq>(body);
+  if (!req) return std::unexpected(req.error());
+  if (core::jsTrim(req->Path).empty()) return core::fail("paste the full path to a .lsplaylist file");
+  auto p = loadPlaylist(req->Path);
+  if (!p) return std::unexpected(p.error());
+  return core::json::Writer().put("playlist", *p).done();
+}
+
+core::Result<Value> playlistPlays(std::string_view body) {
+  auto p = readPlaylistReq(body);
+  if (!p) return std::unexpected(p.error());
+  auto plays = readPlays(p->Match.Name, p->Match.Date, day(*p));
+  if (!plays) return std::unexpected(plays.error());
+  core::json::Writer w;
+  w.put("count", plays->size());
+  if (!plays->empty()) w.put("first", unixMs(plays->front().at->when)).put("last", unixMs(plays->back().at->when));
+  return w.done();
+}
+
+void playlistRoutes(app::Routes& routes, app::app& a) {
+  routes.handle("/api/playlist/plan", withBody(a, playlistPlanAPI));
+  routes.handle("/api/playlist/save", withBody(a, playlistSave));
+  routes.handle("/api/playlist/open", withBody(a, playlistOpen));
+  routes.handle("/api/playlist/plays", withBody(a, playlistPlays));
+}
+
+}  // namespace playlists
