@@ -39,7 +39,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/kits/delete", false},
     // Playlists and reports (playlistRoutes), with the playout's playlist route
     {"/api/playlist/make", false},
-    {"/api/playlist/report", false},
     {"/api/playout/playlist", false},
     // Online services
     {"/api/feed/check", false},

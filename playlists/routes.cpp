@@ -6,6 +6,7 @@
 #include "playlists/files.h"
 #include "playlists/matchday.h"
 #include "playlists/plan.h"
+#include "playlists/report.h"
 #include "playlists/playlog.h"
 
 namespace playlists {
@@ -38,17 +39,23 @@ app::RawHandler withBody(app::app& a, F f) {
 
 }  // namespace
 
-core::Result<Playlist> readPlaylistReq(std::string_view body) {
-  Value v;
+core::Result<Value> readBodyValue(std::string_view body) {
   try {
+    Value v;
     std::istringstream in(core::utf8Valid(body));
     in >> v;  // one value; what follows it is not read
+    return v;
   } catch (const std::exception& e) {
     return core::fail(e.what());
   }
+}
+
+core::Result<Playlist> readPlaylistReq(std::string_view body) {
+  auto v = readBodyValue(body);
+  if (!v) return std::unexpected(v.error());
   try {
     playlistReq req;
-    if (!v.is_null()) core::json::read(v, req);
+    if (!v->is_null()) core::json::read(*v, req);
     return std::move(req.Playlist);
   } catch (const std::exception& e) {
     return core::fail(e.what());
@@ -96,6 +103,7 @@ void playlistRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playlist/save", withBody(a, playlistSave));
   routes.handle("/api/playlist/open", withBody(a, playlistOpen));
   routes.handle("/api/playlist/plays", withBody(a, playlistPlays));
+  routes.handle("/api/playlist/report", withBody(a, playlistReport));
 }
 
 }  // namespace playlists
