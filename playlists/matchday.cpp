@@ -102,9 +102,13 @@ std::optional<timePoint> spotClock(const Playlist& p, const PlaylistPeriod& q, d
   if (p.Match.Kickoff.empty()) return std::nullopt;
   auto k = kickoff(p);
   if (!k) return std::nullopt;
-  double ns = (60 * q.Start + at) * 1e9;
-  if (!(std::fabs(ns) < 9e18)) return std::nullopt;  // beyond the clock's range
-  return *k + chr::duration_cast<timePoint::duration>(chr::nanoseconds(static_cast<int64_t>(ns)));
+  return addSeconds(*k, 60 * q.Start + at);
+}
+
+std::optional<timePoint> addSeconds(timePoint t, double seconds) {
+  double ns = seconds * 1e9;
+  if (!(std::fabs(ns) < 9e18)) return std::nullopt;
+  return t + chr::duration_cast<timePoint::duration>(chr::nanoseconds(static_cast<int64_t>(ns)));
 }
 
 std::string title(const Playlist& p) {

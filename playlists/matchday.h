@@ -43,6 +43,9 @@ std::string matchTime(double seconds);
 // Returns t in local time as HH:MM:SS.
 std::string localClock(timePoint t);
 
+// Returns t + seconds (truncated to whole nanoseconds); nothing beyond the clock's range.
+std::optional<timePoint> addSeconds(timePoint t, double seconds);
+
 // Rounds x to the millisecond, halves away from zero.
 double roundMs(double x);
 

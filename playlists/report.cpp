@@ -87,7 +87,7 @@ std::vector<playRow> loggedRows(const playlistPlan& plan, std::vector<PlayRecord
   std::map<std::string, timePoint> starts;
   if (auto k = kickoff(p); k && !p.Match.Kickoff.empty()) {
     for (const auto& q : p.Periods)
-      starts[core::unicodeLower(q.Name)] = *k + chr::duration_cast<timePoint::duration>(chr::duration<double>(60 * q.Start));
+      if (auto start = addSeconds(*k, 60 * q.Start)) starts[core::unicodeLower(q.Name)] = *start;
   }
 
   std::vector<playRow> rows;
