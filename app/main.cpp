@@ -29,6 +29,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "design/routes.h"
 #include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   jobs::addJobRoutes(routes, *a);
   jobs::addPreviewBatchRoutes(routes, *a);
   patterns::addPatternRoutes(routes, *a);
+  design::addDesignRoutes(routes, *a);
   playlists::playlistRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));

@@ -16,8 +16,6 @@ struct unbuiltRoute {
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Design studio
-    {"/api/design/info", false},
-    {"/api/design/build", false},
     {"/api/design/names", false},
     {"/api/design/stream/open", false},
     {"/api/design/stream/frames", false},

@@ -13,7 +13,7 @@ namespace media {
 namespace {
 
 const core::Regex& sizeRe() {
-  static const core::Regex re(R"(Stream #.*Video: .*?, (\d{2,5})x(\d{2,5})[ ,\[])");
+  static const core::Regex re(R"(Stream #.*Video: .*?, (\d{1,5})x(\d{1,5})[ ,\[])");
   return re;
 }
 const core::Regex& rotateRe() {

@@ -72,9 +72,9 @@ TEST(Probe, ParsesStreamReports) {
 TEST(Probe, Failures) {
   EXPECT_EQ(parseProbe("x", "x.mp4: No such file or directory").error().message, "file not found");
   EXPECT_EQ(parseProbe("x", "").error().message, "this file doesn't look like a video ffmpeg can read");
-  // A side of 100000 pixels or of one digit is no size.
+  // A side of 100000 pixels is no size; one of one digit is (design clips go down to 8 × 8).
   EXPECT_FALSE(parseProbe("x", "  Stream #0:0: Video: h264, yuv420p, 100000x80, 25 fps\n"));
-  EXPECT_FALSE(parseProbe("x", "  Stream #0:0: Video: h264, yuv420p, 8x8, 25 fps\n"));
+  EXPECT_EQ(parseProbe("x", "  Stream #0:0: Video: png, rgb24, 8x9, 50 fps\n")->Height, 9);
   EXPECT_FALSE(parseProbe("x", "  Stream #0:0: Audio: aac, 48000 Hz, stereo\n"));
 }
 

@@ -75,7 +75,7 @@ describe('local API server', () => {
   });
 
   test('routes of parts not built yet answer their error as JSON', async () => {
-    for (const r of ['/api/design/info', '/api/design/video/frame', '/playout/media/a/b.mov', '/output']) {
+    for (const r of ['/api/approval/list', '/api/design/video/frame', '/playout/media/a/b.mov', '/output']) {
       const res = await app.api(r);
       assert.equal(res.status, 400, r);
       assert.equal(res.headers['content-type'], 'application/json');
@@ -83,7 +83,7 @@ describe('local API server', () => {
       assert.deepEqual(res.json, { error: "this part of Lumastrider isn't built yet" });
     }
     const log = await app.api('/api/log', { since: 0 });
-    assert.ok(log.json.lines.some((l) => l.k === 'err' && l.s === "design/info: this part of Lumastrider isn't built yet"));
+    assert.ok(log.json.lines.some((l) => l.k === 'err' && l.s === "approval/list: this part of Lumastrider isn't built yet"));
   });
 
   test('/api/info, the page and unknown paths', async () => {

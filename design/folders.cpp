@@ -1,0 +1,40 @@
+#include "design/folders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/fs.h"
+#include "core/text.h"
+#include "screens/safename.h"
+
+namespace design {
+
+std::string defaultDesignFolder() {
+  std::filesystem::path docs = core::fs::userDocumentsDir();
+  if (docs.empty()) return "";
+  return (docs / "Lumastrider Designs").string();
+}
+
+std::string chosenFolder(std::string_view text) {
+  text = core::jsTrim(text);
+  while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
+  return text.empty() ? defaultDesignFolder() : std::string(text);
+}
+
+std::string designName(std::string_view name) {
+  std::string safe = screens::safeName(name);
+  return safe.empty() ? "Ribbon design" : safe;
+}
+
+core::Result<> makeFolder(const std::string& dir) {
+  if (auto r = core::fs::makeDirs(dir); !r) return core::failf("can't make the folder {}: {}", dir, r.error().message);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    return core::failf("can't make the folder {}: mkdir {}: {}", dir, dir, std::strerror(ENOTDIR));
+  }
+  return {};
+}
+
+}  // namespace design

@@ -1,0 +1,48 @@
+#include "design/frame_pipe.h"
+
+#include <fmt/format.h>
+
+#include "app/diag.h"
+#include "core/text.h"
+#include "design/fed_process.h"
+#include "media/madewith.h"
+#include "media/probe.h"
+
+namespace design {
+
+core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
+                            const frameFiller& fill, const std::vector<std::string>& out) {
+  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                "-s", fmt::format("{}x{}", w, h), "-r", std::to_string(kDesignFPS), "-i", "pipe:0"};
+  args.insert(args.end(), out.begin(), out.end());
+  app::logf(app::kCmd, app::cmdLine(ffmpeg, args));
+
+  core::proc::Command cmd{{ffmpeg}};
+  cmd.argv.insert(cmd.argv.end(), args.begin(), args.end());
+  auto proc = fedProcess::start(std::move(cmd), stop);
+  if (!proc) return std::unexpected(proc.error());
+
+  std::vector<uint8_t> frame(size_t(w) * size_t(h) * 3);
+  core::Result<> written;
+  for (int64_t i = 0; i < count && !stop.stop_requested(); ++i) {
+    fill(i, frame);
+    if (written = (*proc)->write(frame.data(), frame.size()); !written) break;
+  }
+  auto end = (*proc)->wait();
+  if (end && end->ok()) return written;
+  if (std::string err(core::jsTrim((*proc)->errors())); !err.empty()) return core::fail(std::move(err));
+  if (!end) return std::unexpected(end.error());
+  return core::fail(exitText(*end));
+}
+
+std::vector<std::string> pngMovArgs(const std::string& path) {
+  return {"-c:v", "png",     "-pix_fmt", "rgb24", "-an", "-metadata", "comment=" + media::madeWithComment(),
+          "-metadata", "creation_time=now", "-f", "mov", media::ffmpegInput(path)};
+}
+
+core::Result<> pipeFrames(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
+                          const std::string& path, const frameFiller& fill) {
+  return pipeFramesTo(stop, ffmpeg, w, h, count, fill, pngMovArgs(path));
+}
+
+}  // namespace design
