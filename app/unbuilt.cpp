@@ -17,9 +17,6 @@ struct unbuiltRoute {
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Design studio
     {"/api/design/names", false},
-    {"/api/design/stream/open", false},
-    {"/api/design/stream/frames", false},
-    {"/api/design/stream/close", false},
     {"/api/design/audio/add", false},
     {"/api/design/audio/open", false},
     {"/api/design/audio/file", true},

@@ -3,6 +3,7 @@
 #include "design/build.h"
 #include "design/folders.h"
 #include "design/frame_pipe.h"
+#include "design/stream.h"
 
 namespace design {
 
@@ -14,6 +15,14 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   using Result = core::Result<core::json::Value>;
   routes.handle("/api/design/info", app::api(a, [](const app::Request&) -> Result { return designInfo(); }));
   routes.handle("/api/design/build", app::api(a, [&a](const app::Request& req) { return buildDesign(a, req); }));
+
+  // The open streams live as long as the program.
+  auto* streams = new streamTable(a);
+  routes.handle("/api/design/stream/open", app::api(a, [streams](const app::Request& req) { return streams->open(req); }));
+  routes.handle("/api/design/stream/frames",
+                app::api(a, [streams](const app::Request& req) { return streams->frames(req); }));
+  routes.handle("/api/design/stream/close",
+                app::api(a, [streams](const app::Request& req) { return streams->close(req); }));
 }
 
 }  // namespace design
