@@ -17,9 +17,6 @@ struct unbuiltRoute {
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Design studio
     {"/api/design/names", false},
-    {"/api/design/audio/add", false},
-    {"/api/design/audio/open", false},
-    {"/api/design/audio/file", true},
     {"/api/design/video/pick", false},
     {"/api/design/video/add", false},
     {"/api/design/video/upload", false},

@@ -8,6 +8,11 @@ using namespace core;
 
 TEST(Crypto, Sha256AndRandom) {
   EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  sha256Stream pieces;
+  pieces.update("a");
+  pieces.update("");
+  pieces.update("bc");
+  EXPECT_EQ(pieces.hexDigest(), sha256Hex("abc"));
   std::string a = randomHex(16), b = randomHex(16);
   EXPECT_EQ(a.size(), 32u);
   EXPECT_NE(a, b);

@@ -3,6 +3,7 @@
 #include "design/build.h"
 #include "design/folders.h"
 #include "design/frame_pipe.h"
+#include "design/music.h"
 #include "design/stream.h"
 
 namespace design {
@@ -16,7 +17,13 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/design/info", app::api(a, [](const app::Request&) -> Result { return designInfo(); }));
   routes.handle("/api/design/build", app::api(a, [&a](const app::Request& req) { return buildDesign(a, req); }));
 
-  // The open streams live as long as the program.
+  // The music cache and the open streams live as long as the program.
+  auto* music = new musicLibrary(a);
+  routes.handle("/api/design/audio/add", app::api(a, [music](const app::Request& req) { return music->musicAdd(req); }));
+  routes.handle("/api/design/audio/open", app::api(a, [music](const app::Request& req) { return music->musicOpen(req); }));
+  routes.handle("/api/design/audio/file",
+                [music](const app::Request& req, httplib::Response& res) { music->musicFile(req, res); });
+
   auto* streams = new streamTable(a);
   routes.handle("/api/design/stream/open", app::api(a, [streams](const app::Request& req) { return streams->open(req); }));
   routes.handle("/api/design/stream/frames",

@@ -1,0 +1,277 @@
+#include "design/music.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "app/diag.h"
+#include "app/serve_file.h"
+#include "core/crypto.h"
+#include "core/fs.h"
+#include "core/proc.h"
+#include "core/text.h"
+#include "design/analyser.h"
+#include "design/body.h"
+#include "design/fed_process.h"
+#include "design/folders.h"
+#include "design/ltc_reader.h"
+#include "design/stall_limit.h"
+#include "design/wav_markers.h"
+#include "media/probe.h"
+#include "screens/safename.h"
+
+namespace design {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kAnalysisLimit = 600s;
+constexpr size_t kReadBuffer = 64 << 10;
+constexpr size_t kBlockBytes = kHop * sizeof(float);  // 960 bytes, 10 ms at 24 kHz
+
+std::string fileName(const std::string& path) { return stdfs::path(path).filename().string(); }
+
+// The last non-empty line of ffmpeg's trimmed error output, else why.
+std::string lastLine(const std::string& errors, const std::string& why) {
+  auto lines = core::splitLines(core::jsTrim(errors));
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (std::string_view l = core::jsTrim(*it); !l.empty()) return std::string(l);
+  }
+  return why;
+}
+
+// Removes a file on every way out unless it was renamed away.
+struct tempFile {
+  std::string path;
+  int fd = -1;
+  ~tempFile() {
+    if (fd >= 0) ::close(fd);
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+struct openBody {
+  std::string Path;
+};
+void fromJSON(const core::json::Reader& r, openBody& b) { r("path", b.Path); }
+
+}  // namespace
+
+std::string musicFolder() {
+  std::string designs = defaultDesignFolder();
+  return designs.empty() ? "" : (stdfs::path(designs) / "Music").string();
+}
+
+pcmEnd pcmCmd(std::stop_token stop, const std::string& ffmpeg, const std::string& path, int channels, int rate,
+              const std::string& filter, double seconds, const std::function<void(int fd)>& reader) {
+  core::proc::Command cmd{{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-t", core::fmtNum(seconds), "-i",
+                           media::ffmpegInput(path), "-vn", "-sn", "-dn"}};
+  if (!filter.empty()) cmd.argv.insert(cmd.argv.end(), {"-af", filter});
+  cmd.argv.insert(cmd.argv.end(), {"-ac", std::to_string(channels), "-ar", std::to_string(rate), "-f", "f32le", "pipe:1"});
+  pcmEnd end{core::fail(""), {}};
+  core::proc::Io io;
+  io.reader = reader;
+  io.onStderr = [&](std::string_view s) { end.errors.append(s); };
+  end.exit = core::proc::run(cmd, std::move(io), stop);
+  return end;
+}
+
+core::Result<std::vector<float>> decodePCM(std::stop_token stop, const std::string& ffmpeg, const std::string& path,
+                                           int channels, int rate, const std::string& filter, double seconds) {
+  std::string bytes;
+  pcmCmd(stop, ffmpeg, path, channels, rate, filter, seconds, [&](int fd) {
+    char buf[kReadBuffer];
+    for (size_t n; (n = core::proc::readFull(fd, buf, sizeof buf)) > 0;) bytes.append(buf, n);
+  });
+  if (bytes.size() < sizeof(float)) return core::fail("no sound");
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+bool sameHash(const std::string& path, const std::string& digest) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  core::sha256Stream h;
+  std::vector<char> buf(1 << 20);
+  ssize_t n;
+  while ((n = ::read(fd, buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) h.update(std::string_view(buf.data(), size_t(n)));
+  }
+  ::close(fd);
+  return n == 0 && h.hexDigest() == digest;
+}
+
+std::string candidateName(const std::string& name, int k) {
+  if (k == 1) return name;
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) dot = name.size();
+  return fmt::format("{} ({}){}", name.substr(0, dot), k, name.substr(dot));
+}
+
+
+core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return core::failf("stat {}: {}", path, std::strerror(errno));
+  const std::string key =
+      fmt::format("{}|{}|{}", path, int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  }
+
+  const auto began = std::chrono::steady_clock::now();
+  std::stop_source limitStop;
+  stallLimit limit(limitStop, kAnalysisLimit, kAnalysisLimit);
+  const std::stop_token stop = limitStop.get_token();
+  const std::string name = fileName(path);
+
+  // Timecode in the first 20 s, left channel first; a failure only means none.
+  std::optional<ltcFound> ltc;
+  if (auto s = decodePCM(stop, a_.ffmpeg, path, 2, 48000, "", 20)) ltc = findLTC(*s, 2, 48000);
+
+  // The analysis runs on the reader task while ffmpeg decodes, holding only the series.
+  musicAnalyser an = newMusicAnalyser();
+  const std::string filter = ltc ? fmt::format("pan=mono|c0=c{}", 1 - ltc->channel) : "";
+  pcmEnd end = pcmCmd(stop, a_.ffmpeg, path, 1, kMusicRate, filter, 3600, [&](int fd) {
+    std::vector<char> buf(kReadBuffer);
+    size_t have = 0;
+    std::vector<float> block(kHop);
+    for (;;) {
+      if (stop.stop_requested()) return;
+      ssize_t n = ::read(fd, buf.data() + have, buf.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += size_t(n);
+      size_t at = 0;
+      for (; have - at >= kBlockBytes; at += kBlockBytes) {
+        std::memcpy(block.data(), buf.data() + at, kBlockBytes);
+        an.push(block);
+      }
+      std::memmove(buf.data(), buf.data() + at, have - at);
+      have -= at;
+    }
+    if (size_t whole = have / sizeof(float); whole > 0) {
+      std::memcpy(block.data(), buf.data(), whole * sizeof(float));
+      an.push(std::span<const float>(block.data(), whole));
+    }
+  });
+  const bool failed = !end.exit || !end.exit->ok();
+  if (an.flux.empty()) {
+    if (failed) {
+      std::string why = end.exit ? exitText(*end.exit) : end.exit.error().message;
+      return core::failf("can't read the music {}: {}", name, lastLine(end.errors, why));
+    }
+    return core::failf("{} has no sound in it", name);
+  }
+
+  musicInfo info = an.result();
+  info.path = path;
+  info.name = name;
+  info.ltc = ltc;
+  if (core::asciiLower(stdfs::path(path).extension().string()) == ".wav") info.marks = wavMarkers(path);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  app::logf(app::kOk, "Designer: read the music {} ({:.1f} s, {:.1f} BPM, {} beats{}) in {}", name, info.dur, info.bpm,
+            info.beats.size(), ltc ? ", timecode from " + ltc->start : "", core::goDuration(std::round(took * 10) / 10));
+  std::lock_guard lock(mu_);
+  cache_[key] = info;
+  return info;
+}
+
+core::Result<core::json::Value> musicLibrary::musicAdd(const app::Request& req) {
+  std::string name = screens::safeName(req.query("name"));
+  if (name.empty()) name = "Music";
+  const std::string folder = musicFolder();
+  if (auto r = makeFolder(folder); !r) return std::unexpected(r.error());
+
+  tempFile tmp;
+  tmp.path = (stdfs::path(folder) / (".adding-" + core::randomHex(8))).string();
+  tmp.fd = ::open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (tmp.fd < 0) {
+    int err = errno;
+    tmp.path.clear();
+    return core::failf("open {}: {}", folder, std::strerror(err));
+  }
+  core::sha256Stream hash;
+  uint64_t size = 0;
+  bool tooBig = false;
+  int writeErr = 0;
+  auto read = req.readBody(std::numeric_limits<size_t>::max(), [&](std::string_view p) {
+    size += p.size();
+    if (size > kMaxMusicBytes) return !(tooBig = true);
+    hash.update(p);
+    if (!core::proc::writeFull(tmp.fd, p.data(), p.size())) {
+      writeErr = errno;
+      return false;
+    }
+    return true;
+  });
+  if (tooBig) return core::fail("that file is empty or too big (2 GB at most)");
+  if (writeErr) return core::failf("write {}: {}", tmp.path, std::strerror(writeErr));
+  if (!read) return core::fail("the music didn't come through whole");
+  if (size == 0) return core::fail("that file is empty or too big (2 GB at most)");
+  if (::close(tmp.fd) != 0) {
+    tmp.fd = -1;
+    return core::failf("close {}: {}", tmp.path, std::strerror(errno));
+  }
+  tmp.fd = -1;
+  const std::string digest = hash.hexDigest();
+
+  // The first free name; a name taken meanwhile is never replaced, and the same file
+  // already there is taken as it is.
+  for (int k = 1;; ++k) {
+    const std::string candidate = (stdfs::path(folder) / candidateName(name, k)).string();
+    if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+      tmp.path.clear();
+      auto info = musicRead(candidate);
+      if (!info) return std::unexpected(info.error());
+      return toJSON(*info);
+    }
+    if (errno != EEXIST) return core::failf("rename {} {}: {}", tmp.path, candidate, std::strerror(errno));
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && uint64_t(st.st_size) == size && sameHash(candidate, digest)) {
+      auto info = musicRead(candidate);
+      if (!info) return std::unexpected(info.error());
+      return toJSON(*info);
+    }
+  }
+}
+
+core::Result<core::json::Value> musicLibrary::musicOpen(const app::Request& req) {
+  auto b = core::json::decode<openBody>(bodyUpTo(req));
+  if (!b) return std::unexpected(b.error());
+  const std::string& path = b->Path;
+  if (path.empty() || path.find('\0') != std::string::npos || !stdfs::path(path).is_absolute() ||
+      !core::fs::isRegularFile(path)) {
+    return core::failf("can't find the music {}; pick it again", fileName(path));
+  }
+  auto info = musicRead(path);
+  if (!info) return std::unexpected(info.error());
+  return toJSON(*info);
+}
+
+void musicLibrary::musicFile(const app::Request& req, httplib::Response& res) {
+  if (!a_.authorized(req)) return app::plainError(res, 403, "forbidden");
+  const std::string path = req.query("path");
+  bool known = false;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& [key, info] : cache_) known |= info.path == path;
+  }
+  if (!known) return app::plainError(res, 404, "not found");
+  app::serveFile(req, res, path);
+}
+
+}  // namespace design
