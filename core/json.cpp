@@ -1,7 +1,9 @@
 #include "core/json.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/text.h"
 
@@ -116,7 +118,31 @@ Result<std::string> dump(const Value& v, int indent) {
   return out;
 }
 
+namespace {
+// The deepest nesting of arrays and objects in text, counted outside strings; stops
+// counting once past limit.
+int nesting(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+}  // namespace
+
 Result<Value> parse(std::string_view text) {
+  if (nesting(text, kMaxDepth) > kMaxDepth) return failf("json: nested deeper than {} levels", kMaxDepth);
   try {
     return Value::parse(utf8Valid(text));
   } catch (const std::exception& e) {
@@ -133,10 +159,61 @@ const Value* member(const Value& obj, std::string_view key) {
 }
 
 namespace {
-[[noreturn]] void wrongType(const Value& v, const char* what) {
-  throw TypeError("json: cannot read " + v.dump().substr(0, 40) + " as " + what);
+
+constexpr size_t kPreview = 40;
+
+// Appends a compact preview of v to out, stopping once out holds kPreview bytes. Each
+// level adds a byte before going deeper, so the recursion is as shallow as the preview.
+void preview(std::string& out, const Value& v) {
+  if (out.size() >= kPreview) return;
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    out += '"';
+    out.append(s, 0, kPreview);
+    out += '"';
+  } else if (v.is_array() || v.is_object()) {
+    out += v.is_array() ? '[' : '{';
+    bool first = true;
+    for (const auto& [k, e] : v.items()) {
+      if (out.size() >= kPreview) break;
+      if (!first) out += ',';
+      first = false;
+      if (v.is_object()) out += '"' + k.substr(0, kPreview) + "\":";
+      preview(out, e);
+    }
+    out += v.is_array() ? ']' : '}';
+  } else {
+    out += v.dump();  // a number, a boolean or null: a few bytes
+  }
 }
+
+const char* typeName(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::null: return "null";
+    case Value::value_t::boolean: return "boolean";
+    case Value::value_t::string: return "string";
+    case Value::value_t::array: return "array";
+    case Value::value_t::object: return "object";
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+    case Value::value_t::number_float: return "number";
+    default: return "value";
+  }
+}
+
 }  // namespace
+
+void wrongType(const Value& v, const char* what) {
+  std::string shown;
+  preview(shown, v);
+  if (shown.size() > kPreview) {
+    size_t cut = kPreview;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    shown.resize(cut);
+    shown += "…";
+  }
+  throw TypeError(fmt::format("json: cannot read {} {} as {}", typeName(v), shown, what));
+}
 
 void read(const Value& v, bool& out) {
   if (!v.is_boolean()) wrongType(v, "a boolean");
@@ -149,13 +226,15 @@ void read(const Value& v, std::string& out) {
 }
 
 void read(const Value& v, double& out) {
-  if (!v.is_number()) wrongType(v, "a number");
+  if (!v.is_number() || !std::isfinite(v.get<double>())) wrongType(v, "a finite number");
   out = v.get<double>();
 }
 
 void read(const Value& v, float& out) {
-  if (!v.is_number()) wrongType(v, "a number");
-  out = static_cast<float>(v.get<double>());
+  double d = 0;
+  read(v, d);
+  if (std::fabs(d) > std::numeric_limits<float>::max()) wrongType(v, "a finite number");
+  out = static_cast<float>(d);
 }
 
 void read(const Value& v, Value& out) { out = v; }

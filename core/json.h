@@ -3,7 +3,10 @@
 // names without regard to case and reads missing or null members as zero.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -24,7 +27,11 @@ using Value = nlohmann::ordered_json;
 // per level. Fails on a non-finite number.
 Result<std::string> dump(const Value& v, int indent = -1);
 
-// Parses text; invalid UTF-8 inside strings becomes U+FFFD.
+// Arrays and objects nested deeper than this are refused by parse().
+inline constexpr int kMaxDepth = 512;
+
+// Parses text; invalid UTF-8 inside strings becomes U+FFFD. Fails on nesting deeper
+// than kMaxDepth, so no later walk of the value can run out of stack.
 Result<Value> parse(std::string_view text);
 
 // Returns the member of obj named key: the exact name first, else the first whose
@@ -38,6 +45,10 @@ struct TypeError : std::runtime_error {
 
 class Reader;
 
+// Throws the TypeError for v read as what ("an integer"): v is named by its type and a
+// preview of at most a few dozen bytes, never written out whole.
+[[noreturn]] void wrongType(const Value& v, const char* what);
+
 // read(v, out): reads a non-null value into out. Records provide
 // `void fromJSON(const Reader&, T&)`, found by argument-dependent lookup.
 void read(const Value& v, bool& out);
@@ -48,13 +59,20 @@ void read(const Value& v, Value& out);
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 void read(const Value& v, T& out) {
-  if (v.is_number_integer() || v.is_number_unsigned()) {
-    out = v.get<T>();
-  } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<T>(v.get<double>()))) {
-    out = static_cast<T>(v.get<double>());
-  } else {
-    throw TypeError("json: cannot read " + v.dump() + " as an integer");
+  using limits = std::numeric_limits<T>;
+  if (v.is_number_unsigned()) {
+    auto n = v.get<uint64_t>();
+    if (std::in_range<T>(n)) return void(out = static_cast<T>(n));
+  } else if (v.is_number_integer()) {
+    auto n = v.get<int64_t>();
+    if (std::in_range<T>(n)) return void(out = static_cast<T>(n));
+  } else if (v.is_number_float()) {
+    // The range is [min, 2^digits): both ends are exact in a double.
+    double d = v.get<double>();
+    if (d == std::trunc(d) && d >= static_cast<double>(limits::min()) && d < std::ldexp(1.0, limits::digits))
+      return void(out = static_cast<T>(d));
   }
+  wrongType(v, "an integer");
 }
 template <class T>
 void read(const Value& v, std::vector<T>& out);
@@ -70,7 +88,7 @@ void read(const Value& v, T& out);
 class Reader {
  public:
   explicit Reader(const Value& v) : v_(v) {
-    if (!v.is_object() && !v.is_null()) throw TypeError("json: cannot read " + v.dump().substr(0, 40) + " as an object");
+    if (!v.is_object() && !v.is_null()) wrongType(v, "an object");
   }
   // Reads member key into out; leaves out as it is when missing or null.
   template <class T>
@@ -87,7 +105,7 @@ class Reader {
 template <class T>
 void read(const Value& v, std::vector<T>& out) {
   if (v.is_null()) { out.clear(); return; }
-  if (!v.is_array()) throw TypeError("json: cannot read " + v.dump().substr(0, 40) + " as an array");
+  if (!v.is_array()) wrongType(v, "an array");
   out.clear();
   out.reserve(v.size());
   for (const auto& e : v) {
@@ -99,7 +117,7 @@ void read(const Value& v, std::vector<T>& out) {
 
 template <class T>
 void read(const Value& v, std::map<std::string, T>& out) {
-  if (!v.is_object()) throw TypeError("json: cannot read " + v.dump().substr(0, 40) + " as an object");
+  if (!v.is_object()) wrongType(v, "an object");
   out.clear();
   for (const auto& [k, e] : v.items()) {
     T item{};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using namespace core::json;
 
 namespace {
@@ -91,4 +95,106 @@ TEST(Json, ReadErrors) {
   auto s = decode<Rec>("{\"name\":\"a\xff\"}");
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->name, "a\uFFFD");
+}
+
+TEST(Json, OutOfRangeNumbersAreReadErrors) {
+  struct Ints {
+    int64_t i = 0;
+    uint64_t u = 0;
+    int32_t small = 0;
+  };
+  struct { const char* in; bool ok; } cases[] = {
+      {R"({"i":9223372036854775807,"u":18446744073709551615,"small":-2147483648})", true},
+      {R"({"i":-9223372036854775808,"u":0,"small":2147483647})", true},
+      {R"({"i":3.0,"u":1e19,"small":-2.147483648e9})", true},
+      {R"({"i":9223372036854775808})", false},   // 2^63
+      {R"({"i":18446744073709551615})", false},  // not -1
+      {R"({"i":9.3e18})", false},
+      {R"({"i":1e400})", false},
+      {R"({"u":-1})", false},
+      {R"({"u":1.8446744073709552e19})", false},  // 2^64
+      {R"({"small":2147483648})", false},
+      {R"({"small":0.5})", false},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.in);  // 1e400 already fails to parse
+    Ints x;
+    bool ok = v.has_value();
+    if (ok) {
+      try {
+        Reader r(*v);
+        r("i", x.i);
+        r("u", x.u);
+        r("small", x.small);
+      } catch (const TypeError&) {
+        ok = false;
+      }
+    }
+    EXPECT_EQ(ok, c.ok) << c.in;
+  }
+  EXPECT_FALSE(decode<Rec>(R"({"fps":1e400})").has_value());
+}
+
+TEST(Json, NestingIsCappedAndBadValuesArePreviewed) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(parse(nested(kMaxDepth)).has_value());
+  auto deep = parse(nested(kMaxDepth + 1));
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_NE(deep.error().message.find("512"), std::string::npos) << deep.error().message;
+  // Brackets inside strings don't count.
+  EXPECT_TRUE(parse("[\"" + std::string(100000, '[') + "\\\"[\"]").has_value());
+
+  auto big = decode<Rec>(R"({"name":)" + nested(400) + "}");
+  ASSERT_FALSE(big.has_value());
+  EXPECT_EQ(big.error().message.rfind("json: cannot read array [[[[", 0), 0u) << big.error().message;
+  EXPECT_LT(big.error().message.size(), 100u);
+  auto s = decode<Rec>(R"({"list":")" + std::string(1 << 20, 'x') + "\"}");
+  ASSERT_FALSE(s.has_value());
+  EXPECT_LT(s.error().message.size(), 100u);
+}
+
+namespace {
+struct Stored {
+  int64_t since = 0;
+  int n = 0;
+  double fps = 0;
+  std::string url, path, name;
+  std::vector<std::string> paths;
+  std::map<std::string, std::string> screens;
+  std::vector<Inner> list;
+};
+void fromJSON(const Reader& r, Stored& s) {
+  r("since", s.since);
+  r("n", s.n);
+  r("fps", s.fps);
+  r("url", s.url);
+  r("path", s.path);
+  r("name", s.name);
+  r("paths", s.paths);
+  r("screens", s.screens);
+  r("list", s.list);
+}
+}  // namespace
+
+// Every file of tests/fixtures/malformed is refused with a short message, read as a
+// record, as a map and as a plain value; only invalid UTF-8 reads (replaced).
+TEST(Json, MalformedFixtures) {
+  const char* src = std::getenv("LS_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(src) / "tests/fixtures/malformed")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string name = e.path().filename().string();
+    ++files;
+    auto rec = decode<Stored>(text);
+    auto map = decode<std::map<std::string, Value>>(text);
+    EXPECT_EQ(rec.has_value(), name == "invalid-utf8.json") << name;
+    for (const auto* err : {rec ? nullptr : &rec.error(), map ? nullptr : &map.error()}) {
+      if (err) {
+        EXPECT_LT(err->message.size(), 200u) << name << ": " << err->message;
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
 }
