@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
   std::string token = app::tokenFor(restartToken);
   const std::string pageAddress = serverURL + "/?t=" + token;
   app::startLogFile();
+  app::removeLeftovers();
+  app::raiseFileLimit();
 
   // The application object. The routes hold on to it for the whole run.
   auto* a = new app::app(ffmpeg, ffmpegHap, token);

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/fs.h"
+#include "core/text.h"
 
 namespace app {
 
@@ -19,6 +20,15 @@ const core::Result<std::filesystem::path>& exePath() {
     if (ec) return core::fail(ec.message());
     return p;
   }();
+  return path;
+}
+
+core::Result<std::string> requestPath(std::string path) {
+  if (path.find('\0') != std::string::npos) return core::fail("a path can't contain a NUL byte");
+  if (!path.empty() && !path.starts_with('/')) {
+    std::string shown = path.size() > 80 ? path.substr(0, 80) + "…" : path;
+    return core::failf("{} is not a whole path: give the path from the top folder (/)", core::goQuote(shown));
+  }
   return path;
 }
 

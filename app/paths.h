@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "core/result.h"
 
@@ -14,5 +15,10 @@ core::Result<std::filesystem::path> configDir();
 // Returns the path of the running executable with symbolic links followed, worked out
 // on the first call and then returned unchanged (the self-update renames the file later).
 const core::Result<std::filesystem::path>& exePath();
+
+// Returns path when it may name a file in an API request: empty, or absolute with no
+// NUL byte. A relative path would resolve against the server's working folder, and the
+// system would read a path with a NUL only up to it.
+core::Result<std::string> requestPath(std::string path);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -52,6 +53,11 @@ void Request::drain() const {
   if (read_ || !reader_) return;
   read_ = true;
   (*reader_)([](const char*, size_t) { return true; });
+}
+
+std::string Request::header(const std::string& name) const {
+  auto it = http_.headers.find(name);
+  return it == http_.headers.end() ? std::string() : it->second;
 }
 
 void Routes::handle(const std::string& path, RawHandler h) {
@@ -196,8 +202,11 @@ Server::Server() : http_(std::make_unique<httplib::Server>()) {
   s.set_read_timeout(300);
   s.set_write_timeout(300);
   // The Host guard comes before everything, unknown paths included.
+  // Exactly one Host, compared over its whole length.
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (localHost(req.get_header_value("Host"))) return httplib::Server::HandlerResponse::Unhandled;
+    auto host = req.headers.equal_range("Host");
+    if (host.first != host.second && std::next(host.first) == host.second && localHost(host.first->second))
+      return httplib::Server::HandlerResponse::Unhandled;
     plainError(res, 403, "forbidden");
     return httplib::Server::HandlerResponse::Handled;
   });

@@ -30,8 +30,9 @@ class Request {
 
   const std::string& path() const { return http_.path; }
   const std::string& method() const { return http_.method; }
-  // Returns the first value of a header or query parameter; empty when there is none.
-  std::string header(const std::string& name) const { return http_.get_header_value(name); }
+  // Returns the first value of a header or query parameter, whole (a NUL in it stays);
+  // empty when there is none.
+  std::string header(const std::string& name) const;
   std::string query(const std::string& name) const { return http_.get_param_value(name); }
   const httplib::Request& http() const { return http_; }
 

@@ -24,4 +24,13 @@ inline constexpr std::string_view kArch = "unknown";
 // (either case), else 16 fresh random bytes as 32 lower-case hex digits.
 std::string tokenFor(std::string_view restartToken);
 
+// Removes the program's own temporaries that crashed runs left: "*.tmp-<pid>-*" in the
+// configuration and cache folders (with subfolders) and the timecode, level and preview
+// temporaries in the system's temporary folder, each only when its writer has ended.
+void removeLeftovers();
+
+// Raises the soft limit of open descriptors to the hard limit, so that many idle
+// connections can't use up the ones the program needs.
+void raiseFileLimit();
+
 }  // namespace app

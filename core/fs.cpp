@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +21,7 @@ namespace core::fs {
 
 Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode) {
   stdfs::path tmp = path;
-  tmp += ".tmp-" + randomHex(6);
+  tmp += fmt::format("{}{}-{}", kTempMarker, ::getpid(), randomHex(6));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return failf("open {}: {}", tmp.string(), std::strerror(errno));
   bool ok = proc::writeFull(fd, data.data(), data.size());
@@ -114,11 +115,56 @@ Result<stdfs::path> makeTempFile(std::string_view prefix, std::string_view suffi
   std::error_code ec;
   stdfs::path dir = stdfs::temp_directory_path(ec);
   if (ec) dir = "/tmp";
-  std::string path = (dir / fmt::format("{}XXXXXX{}", prefix, suffix)).string();
+  std::string path = (dir / fmt::format("{}{}-XXXXXX{}", prefix, ::getpid(), suffix)).string();
   const int fd = ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) return failf("can't make a temporary file in {}: {}", dir.string(), std::strerror(errno));
   ::close(fd);
   return stdfs::path(path);
+}
+
+stdfs::path tempSibling(const stdfs::path& file) {
+  stdfs::path out = file;
+  out.replace_filename(fmt::format("{}{}{}-{}{}", file.stem().string(), kTempMarker, ::getpid(), randomHex(6),
+                                   file.extension().string()));
+  return out;
+}
+
+int tempWriter(std::string_view name, std::string_view marker) {
+  size_t at = name.find(marker);
+  if (at == std::string_view::npos) return 0;
+  int pid = 0;
+  size_t i = at + marker.size();
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000; ++i) pid = pid * 10 + (name[i] - '0');
+  return i < name.size() && name[i] == '-' ? pid : 0;
+}
+
+namespace {
+// Removes the regular file e when pid is a process that no longer runs.
+void removeIfDead(const stdfs::directory_entry& e, int pid) {
+  std::error_code ec;
+  if (pid > 0 && e.is_regular_file(ec) && !proc::alive(pid)) stdfs::remove(e.path(), ec);
+}
+}  // namespace
+
+void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep) {
+  std::error_code ec;
+  auto each = [&](const stdfs::directory_entry& e) { removeIfDead(e, tempWriter(e.path().filename().string(), marker)); };
+  if (deep) {
+    for (stdfs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) each(*it);
+  } else {
+    for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) each(*it);
+  }
+}
+
+void removeDeadSiblings(const stdfs::path& file) {
+  const std::string stem = file.stem().string(), ext = file.extension().string();
+  std::error_code ec;
+  for (stdfs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!name.starts_with(stem) || !name.ends_with(ext)) continue;
+    std::string_view rest = std::string_view(name).substr(stem.size());
+    if (rest.starts_with(kTempMarker)) removeIfDead(*it, tempWriter(rest, kTempMarker));
+  }
 }
 
 }  // namespace core::fs

@@ -37,8 +37,27 @@ Result<> copyFile(const stdfs::path& source, const stdfs::path& destination);
 // Whether path names an existing regular file (symbolic links followed).
 bool isRegularFile(const stdfs::path& path);
 
-// Creates a new empty file named prefix, a unique text and suffix in the system's
-// temporary folder, closes it and returns its path; the caller removes it.
+// Creates a new empty file named prefix, this process's id, "-", a unique text and
+// suffix in the system's temporary folder, closes it and returns its path; the caller
+// removes it. The id lets a later run tell a crashed run's leftover (removeDeadTemps).
 Result<stdfs::path> makeTempFile(std::string_view prefix, std::string_view suffix);
+
+// The marker of a temporary name beside its final file: "<stem>.tmp-<pid>-<random><ext>".
+inline constexpr std::string_view kTempMarker = ".tmp-";
+
+// Returns a fresh temporary name for file in its folder that keeps its extension (ffmpeg
+// and the encoders choose the container by it): "x.mov" gives "x.tmp-<pid>-<random>.mov".
+stdfs::path tempSibling(const stdfs::path& file);
+
+// Returns the process id written right after marker in name ("<marker><pid>-…"), or 0.
+int tempWriter(std::string_view name, std::string_view marker);
+
+// Removes the regular files in dir (and its subfolders when deep) whose names hold
+// marker followed by the id of a process that no longer runs; a running writer's files
+// stay. Every failure is ignored.
+void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep);
+
+// Removes the temporaries of file (tempSibling names) whose writer no longer runs.
+void removeDeadSiblings(const stdfs::path& file);
 
 }  // namespace core::fs

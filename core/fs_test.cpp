@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace core;
 
@@ -78,5 +84,43 @@ TEST(Fs, CopyFile) {
   auto full = fs::copyFile(dir / "src", "/dev/full");
   ASSERT_FALSE(full);
   EXPECT_EQ(full.error().message, "write /dev/full: No space left on device");
+  std::filesystem::remove_all(dir);
+}
+
+// Leftovers of a run that has ended go; those of a running writer, other files and the
+// final names stay.
+TEST(Fs, RemovesOnlyDeadWritersTemporaries) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-temps-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "sub");
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string me = std::to_string(::getpid()), gone = std::to_string(dead);
+
+  auto sibling = fs::tempSibling(dir / "clip_128x32.mov");
+  EXPECT_EQ(sibling.extension(), ".mov");
+  EXPECT_EQ(fs::tempWriter(sibling.filename().string(), fs::kTempMarker), ::getpid());
+  for (const char* bad : {"x.tmp-.mov", "x.tmp-12x-a", "x.mov", "x.tmp-99"}) EXPECT_EQ(fs::tempWriter(bad, fs::kTempMarker), 0) << bad;
+
+  const std::vector<std::string> keep = {"clip_128x32.mov", "clip_128x32.tmp-" + me + "-aa.mov", "other.tmp-" + gone + "-aa.mov",
+                                         "clip_128x32.tmp-" + gone + "-aa.mp4", "state.json"};
+  const std::vector<std::string> drop = {"clip_128x32.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-bb.mov"};
+  auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
+  for (const auto& n : keep) touch(n);
+  for (const auto& n : drop) touch(n);
+  fs::removeDeadSiblings(dir / "clip_128x32.mov");
+  for (const auto& n : keep) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
+  for (const auto& n : drop) EXPECT_FALSE(std::filesystem::exists(dir / n)) << n;
+
+  touch("sub/state.json.tmp-" + gone + "-cc");
+  touch("sub/state.json.tmp-" + me + "-cc");
+  fs::removeDeadTemps(dir, fs::kTempMarker, false);
+  EXPECT_TRUE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + gone + "-cc"))) << "not deep";
+  EXPECT_FALSE(std::filesystem::exists(dir / ("other.tmp-" + gone + "-aa.mov")));
+  fs::removeDeadTemps(dir, fs::kTempMarker, true);
+  EXPECT_FALSE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + gone + "-cc")));
+  EXPECT_TRUE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + me + "-cc")));
+  EXPECT_TRUE(std::filesystem::exists(dir / "state.json"));
   std::filesystem::remove_all(dir);
 }

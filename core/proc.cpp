@@ -301,4 +301,6 @@ Result<> start(const Command& cmd) {
   return {};
 }
 
+bool alive(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
 }  // namespace core::proc

@@ -51,6 +51,9 @@ Result<> start(const Command& cmd);
 // Kills every running child's process group; called on the way out of the program.
 void killAll();
 
+// Returns whether a process with this id runs (a zombie counts until it is reaped).
+bool alive(int pid);
+
 // Returns the full path of an executable named name on PATH, or empty.
 std::string lookPath(std::string_view name);
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/paths.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "media/scroll.h"
@@ -101,7 +102,8 @@ std::vector<batchFile> checkBatch(const app::app& a, const std::vector<std::stri
     batchFile& f = out[i];  // each worker writes only the slots it took
     try {
       std::string path = trimPath(paths[i]);
-      auto info = media::Probe(a.ffmpeg, path);
+      auto checked = app::requestPath(path);
+      auto info = checked ? media::Probe(a.ffmpeg, path) : std::unexpected(checked.error());
       if (!info) {
         f.Path = path;
         f.Name = fs::path(path).filename().string();

@@ -1,10 +1,16 @@
 #include "jobs/output_run.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "app/diag.h"
+#include "core/fs.h"
 #include "core/text.h"
 #include "jobs/records.h"
 #include "jobs/slot.h"
@@ -16,9 +22,33 @@ std::string tookSince(std::chrono::steady_clock::time_point start) {
   return core::goDuration(std::round(secs * 10) / 10);
 }
 
-void outputRun::writing(const std::vector<std::string>& files) {
-  for (const auto& f : files)
-    if (!f.empty()) written_.push_back(f);
+std::string outputRun::stage(const std::string& file) {
+  if (file.empty()) return file;
+  core::fs::removeDeadSiblings(file);
+  std::string tmp = core::fs::tempSibling(file).string();
+  staged_.emplace_back(tmp, file);
+  return tmp;
+}
+
+screens::Outputs outputRun::stage(const screens::Outputs& o) {
+  return {stage(o.H264), stage(o.MP4), stage(o.HAP), stage(o.ProRes)};
+}
+
+std::vector<std::string> outputRun::stage(const std::vector<std::string>& files) {
+  std::vector<std::string> out;
+  for (const auto& f : files) out.push_back(stage(f));
+  return out;
+}
+
+const std::string& outputRun::staged(const std::string& file) const {
+  for (const auto& [tmp, f] : staged_)
+    if (f == file) return tmp;
+  return file;
+}
+
+void outputRun::removeStaged() {
+  std::error_code ec;
+  for (const auto& [tmp, file] : staged_) std::filesystem::remove(tmp, ec);
 }
 
 void outputRun::fail(const core::Error& e, const std::string& failLine) {
@@ -29,14 +59,16 @@ void outputRun::fail(const core::Error& e, const std::string& failLine) {
     o.Status = "error";
     o.Error = e.message;
   }
-  // A folder in a file's place was never written by this run: it stays.
-  std::error_code ec;
-  for (const auto& f : written_)
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(f, ec))) std::filesystem::remove(f, ec);
+  removeStaged();
   app::logf(app::kErr, failLine);
 }
 
 void outputRun::done(bool took) {
+  for (const auto& [tmp, file] : staged_) {
+    if (::rename(tmp.c_str(), file.c_str()) == 0) continue;
+    core::Error e{fmt::format("can't save {}: {}", std::filesystem::path(file).filename().string(), std::strerror(errno))};
+    return fail(e, "✗ " + e.message);
+  }
   std::lock_guard lock(a_.mu);
   auto& outs = slotOf(a_).Outputs;
   if (!outs || k_ >= int(outs->size())) return;

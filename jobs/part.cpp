@@ -32,10 +32,11 @@ namespace fs = std::filesystem;
 
 std::string baseName(const std::string& p) { return fs::path(p).filename().string(); }
 
-// Copies one finished file byte for byte for another screen's name.
-core::Result<> copyFile(const std::string& from, const std::string& to) {
+// Copies one finished file byte for byte for another screen's name, from and to the
+// temporaries of the two final names.
+core::Result<> copyFile(outputRun& run, const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(run.staged(from), run.stage(to), fs::copy_options::overwrite_existing, ec);
   if (ec) return core::failf("can't copy {} to {}: {}", baseName(from), baseName(to), ec.message());
   return {};
 }
@@ -125,17 +126,18 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     });
 
     const std::string& ff = A.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+    // Every file of the record is written under a temporary name; done() renames them.
+    const screens::Outputs At = run.stage(A);
     if (!failed) {
-      run.writing(A.list());
       core::Result<> made;
       if (m == "smart") {
-        made = media::EncodeSmart(stop, ff, v, *plan, progressInto(a, k, 0, u), o, A);
+        made = media::EncodeSmart(stop, ff, v, *plan, progressInto(a, k, 0, u), o, At);
       } else {
         if (m == "wrap") {
           std::string note = withLevelNote(L, wrapNote(s, t.Size, om));
           setRecord(a, k, [&](outputState& rec) { rec.Note = note; });
         }
-        made = media::Encode(stop, ff, v, t.Size, progressInto(a, k, 0, u), om, A);
+        made = media::Encode(stop, ff, v, t.Size, progressInto(a, k, 0, u), om, At);
       }
       if (!made) failed = made.error();
     }
@@ -146,11 +148,11 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
       if (fits) {
         setRecord(a, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
         S = media::strippedFor(A);
-        run.writing(S.list());
-        const std::string& input = !A.H264.empty() ? A.H264 : !A.HAP.empty() ? A.HAP : A.ProRes;
+        const screens::Outputs St = run.stage(S);
+        const std::string& input = !At.H264.empty() ? At.H264 : !At.HAP.empty() ? At.HAP : At.ProRes;
         auto made = media::makeStripped(stop, a.ffmpeg, s, t.Size, p.req.StripStart, progressInto(a, k, u, 1 - u), o,
-                                        input, S.H264);
-        if (made && !S.MP4.empty()) made = media::copyAsMP4(stop, a.ffmpeg, s, S.H264, S.MP4, o);
+                                        input, St.H264);
+        if (made && !St.MP4.empty()) made = media::copyAsMP4(stop, a.ffmpeg, s, St.H264, St.MP4, o);
         if (made) stripMade = true;
         else failed = made.error();
       }
@@ -170,8 +172,7 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
         }
         for (const auto& [from, to] : copies) {
           if (to.empty()) continue;
-          run.writing({to});
-          if (auto c = copyFile(from, to); !c) {
+          if (auto c = copyFile(run, from, to); !c) {
             failed = c.error();
             break;
           }
@@ -277,8 +278,8 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
       if (P >= 2) rec.Note = fmt::format("{} pages, one video each, as the ribbons don't all fit on one 1920 × 1080 frame", P);
     });
     double r1 = media::encodeRate(s, targets.empty() ? screens::Options{} : targets.front().Opt);
-    run.writing(names);
-    auto made = media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, names, progressInto(a, p));
+    auto made =
+        media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, run.stage(names), progressInto(a, p));
     if (!made) failed = made.error();
   } catch (const std::exception& e) {
     failed = core::Error{e.what()};
@@ -306,8 +307,7 @@ void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
         rec.Stage = "Putting the tiles together and striping them";
       });
       const std::string& ff = sj.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
-      run.writing(sj.outs.list());
-      auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(a, f), sj.fps, def, sj.opt, sj.outs);
+      auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(a, f), sj.fps, def, sj.opt, run.stage(sj.outs));
       if (!made) failed = made.error();
     }
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 
 #include "app/diag.h"
 #include "app/dialogs.h"
+#include "app/paths.h"
 #include "core/text.h"
 #include "jobs/batch_check.h"
 #include "jobs/fulllength.h"
@@ -59,7 +60,9 @@ dialogs& theDialogs() {
 }
 
 core::Result<probeResult> probePath(app::app& a, std::string_view text) {
-  std::string path = trimPath(text);
+  auto checked = app::requestPath(trimPath(text));
+  if (!checked) return std::unexpected(checked.error());
+  std::string path = std::move(*checked);
   if (path.empty()) return core::fail("no file given");
   std::error_code ec;
   if (auto st = fs::status(path, ec); ec || !fs::exists(st)) return core::fail("can't find that file");
@@ -139,6 +142,10 @@ core::Result<std::pair<media::VideoInfo, std::vector<screens::target>>> checkJob
     req.StripStart = 0;
   }
 
+  for (std::string* p : {&req.Path, &req.OutDir}) {
+    auto checked = app::requestPath(trimPath(*p));
+    if (!checked) return std::unexpected(checked.error());
+  }
   auto src = media::Probe(a.ffmpeg, req.Path);
   if (!src) return std::unexpected(src.error());
 

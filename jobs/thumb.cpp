@@ -5,6 +5,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "app/paths.h"
 #include "core/fs.h"
 #include "core/proc.h"
 #include "media/probe.h"
@@ -14,7 +15,7 @@ namespace jobs {
 std::optional<std::string> thumbPNG(const std::string& ffmpeg, const std::string& path, std::string at,
                                     std::chrono::milliseconds limit) {
   // Only a file on disk reaches ffmpeg, never a device, protocol or pipe.
-  if (path.empty() || !core::fs::isRegularFile(path)) return std::nullopt;
+  if (path.empty() || !app::requestPath(path) || !core::fs::isRegularFile(path)) return std::nullopt;
   if (at.empty()) at = "0";
 
   std::stop_source kill;

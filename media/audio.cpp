@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/fs.h"
 #include "media/ltc.h"
 
 namespace media {
@@ -15,11 +16,9 @@ namespace {
 
 // Creates an empty, closed temporary file named after "mosaicor-ltc-*.pcm".
 core::Result<std::string> makeTemp() {
-  std::string path = (std::filesystem::temp_directory_path() / "mosaicor-ltc-XXXXXX.pcm").string();
-  int fd = ::mkstemps(path.data(), 4);
-  if (fd < 0) return core::failf("can't make a temporary file: {}", std::strerror(errno));
-  ::close(fd);
-  return path;
+  auto path = core::fs::makeTempFile("mosaicor-ltc-", ".pcm");
+  if (!path) return std::unexpected(path.error());
+  return path->string();
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ core::Result<audioSetup> prepareAudio(const VideoInfo& src, int n, double r, con
     a.cleanup();
     return std::unexpected(w.error());
   }
-  a.inputs.insert(a.inputs.end(), {"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", a.temp});
+  a.inputs.insert(a.inputs.end(), {"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", ffmpegInput(a.temp)});
 
   const std::string fold = src.HasAudio && src.Mono
                                ? "aformat=sample_fmts=fltp:channel_layouts=mono"

@@ -73,7 +73,7 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
   if (hasExt(path, ".mp4")) a.insert(a.end(), {"-brand", "mp42"});
-  a.push_back(path);
+  a.push_back(ffmpegOutput(path));
   return a;
 }
 

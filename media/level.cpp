@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "app/diag.h"
+#include "core/fs.h"
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/decode_rgb.h"
@@ -207,7 +208,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
                                 "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+full_chroma_inp,"
                                 "format=yuv444p",
                                 "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-color_primaries", "smpte170m",
-                                "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv", out};
+                                "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv", ffmpegOutput(out)};
   app::logf(app::kCmd, "{}", app::cmdLine(ffmpeg, args));
   args.insert(args.begin(), ffmpeg);
   encoder enc(stop, std::move(args));
@@ -245,14 +246,9 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
 }
 
 core::Result<levelTemp> levelTemp::make() {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) return core::fail(ec.message());
-  std::string name = (dir / "lumastrider-level-XXXXXX.mkv").string();
-  int fd = ::mkstemps(name.data(), 4);
-  if (fd < 0) return core::fail(std::strerror(errno));
-  ::close(fd);
-  return levelTemp(std::move(name));
+  auto path = core::fs::makeTempFile("lumastrider-level-", ".mkv");
+  if (!path) return std::unexpected(path.error());
+  return levelTemp(path->string());
 }
 
 levelTemp::~levelTemp() {

@@ -43,7 +43,7 @@ core::Result<> copyAsMP4(std::stop_token stop, const std::string& ffmpeg, const 
   }
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
-  a.insert(a.end(), {"-brand", "mp42", mp4});
+  a.insert(a.end(), {"-brand", "mp42", ffmpegOutput(mp4)});
   return runFFmpegFeed(stop, ffmpeg, a, [](double) {}, nullptr, 0);
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/settings.h"
+#include "core/fs.h"
 #include "core/proc.h"
 #include "media/png.h"
 #include "media/preview_frames.h"
@@ -25,13 +27,12 @@ struct tempPages {
 
   // Writes png to a new file named from "mosaicor-preview-*.png" in the temporary folder.
   core::Result<std::string> add(const std::string& png) {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
-    std::string path = (dir / "mosaicor-preview-XXXXXX.png").string();
-    const int fd = ::mkstemps(path.data(), 4);
-    if (fd < 0) return core::failf("{}: {}", path, std::strerror(errno));
+    auto made = core::fs::makeTempFile("mosaicor-preview-", ".png");
+    if (!made) return std::unexpected(made.error());
+    std::string path = made->string();
     paths.push_back(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return core::failf("{}: {}", path, std::strerror(errno));
     const bool ok = core::proc::writeFull(fd, png.data(), png.size());
     const int err = errno;
     if (::close(fd) != 0 || !ok) return core::failf("{}: {}", path, std::strerror(ok ? errno : err));
@@ -98,7 +99,7 @@ core::Result<> makePreviewVideo(std::stop_token stop, const std::string& ffmpeg,
       if (it.Page == i) onPage.push_back(&it);
 
     std::vector<std::string> args{"-hide_banner", "-nostdin", "-y",     "-progress", "pipe:1", "-nostats",
-                                  "-loop",        "1",        "-framerate", rate,     "-i",     *pageFile};
+                                  "-loop",        "1",        "-framerate", rate,     "-i",     ffmpegInput(*pageFile)};
     for (const previewItem* it : onPage) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(it->file)});
     if (src.HasAudio) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(src.Path)});
     args.insert(args.end(), {"-filter_complex", pvPageGraph(onPage), "-map", "[v]"});
@@ -110,7 +111,7 @@ core::Result<> makePreviewVideo(std::stop_token stop, const std::string& ffmpeg,
                  fmt::format("{:.3f}", duration), "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
                  "-colorspace", "smpte170m", "-color_range", "tv", "-metadata",
                  fmt::format("comment=Made with Lumastrider {} ({})", build.version, build.makerURL), "-metadata",
-                 "creation_time=now", "-movflags", "+faststart", files.at(size_t(i))});
+                 "creation_time=now", "-movflags", "+faststart", ffmpegOutput(files.at(size_t(i)))});
     auto ran = runFFmpegFeed(
         stop, ffmpeg, args, [&](double p) { progress((p + double(i)) / double(pages)); }, nullptr, duration);
     if (!ran) return ran;

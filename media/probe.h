@@ -35,6 +35,9 @@ core::Result<VideoInfo> Probe(const std::string& ffmpeg, const std::string& path
 // Returns the ffmpeg input argument for a source: "file:" and the absolute path, so
 // that no protocol or "concat:" text in a name reaches ffmpeg as a source.
 std::string ffmpegInput(const std::string& path);
+// Returns the ffmpeg output argument for a file, in the same form, so that a name such
+// as "-out", "pipe:1.mp4" or "http:x.mp4" is written as a file.
+inline std::string ffmpegOutput(const std::string& path) { return ffmpegInput(path); }
 
 // Returns a frame rate as an ffmpeg argument: "30000/1001", "25", "12.5".
 std::string fmtFPS(double fps);

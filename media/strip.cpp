@@ -85,7 +85,7 @@ core::Result<> makeStripped(std::stop_token stop, const std::string& ffmpeg, con
                            "-movflags", "+faststart"});
   if (core::asciiLower(std::filesystem::path(output).extension().string()) == ".mp4")
     args.insert(args.end(), {"-brand", "mp42"});
-  args.push_back(output);
+  args.push_back(ffmpegOutput(output));
   if (auto e = runFFmpegFeed(stop, ffmpeg, args, progress, nullptr, d); !e) return e;
   progress(1);
   return {};

@@ -81,8 +81,8 @@ TEST(PatternArgs, RawInputThenEachFileWithItsFilterInOrder) {
   // The files in the order H.264, HAP, ProRes; the MP4 is a later copy, not an output.
   std::vector<std::string> paths;
   for (const auto& x : *a)
-    if (x.starts_with("/o/")) paths.push_back(x);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/o/a.mov", "/o/a_HAP.mov", "/o/a_ProRes.mov"}));
+    if (x.starts_with("file:/o/")) paths.push_back(x);
+  EXPECT_EQ(paths, (std::vector<std::string>{"file:/o/a.mov", "file:/o/a_HAP.mov", "file:/o/a_ProRes.mov"}));
   const std::string scale = "scale=out_color_matrix=bt601:out_range=tv:flags=neighbor+accurate_rnd+full_chroma_int";
   EXPECT_EQ(after(*a, "-vf", 0), scale + ",format=yuv420p");
   EXPECT_EQ(after(*a, "-vf", 1), scale + ",format=yuv422p10le");

@@ -82,11 +82,11 @@ void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
   std::optional<core::Error> failed;
   try {
     const std::string& ff = j.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
-    run.writing(j.outs.list());
     // This part's pictures live only while it runs.
     patternGen drawn = g;
     drawn.prepare();
-    if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(a, k), j.opt, j.outs); !made) failed = made.error();
+    if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(a, k), j.opt, run.stage(j.outs)); !made)
+      failed = made.error();
   } catch (const std::exception& e) {
     failed = core::Error{e.what()};
   }

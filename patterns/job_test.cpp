@@ -119,16 +119,17 @@ TEST(PatternJob, CancellingLeavesNoPartialFiles) {
   std::vector<jobs::jobPart> parts;
   parts.push_back(patternJobPart(std::move(j)));
   ASSERT_TRUE(jobs::runJob(a, std::move(parts)));
-  // Cancel once ffmpeg has started writing.
-  for (int i = 0; i < 1000 && !stdfs::exists(files.front()); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(stdfs::exists(files.front()));
+  // Cancel once ffmpeg has started writing, under temporary names.
+  auto written = [&] { return !stdfs::is_empty(dir.path); };
+  for (int i = 0; i < 1000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(written());
   jobs::cancelJob(a);
   const auto st = waitEnd(a);
   const auto& o = st.Outputs->front();
   EXPECT_EQ(o.Status, "error");
   EXPECT_EQ(o.Error, "cancelled");
   for (const auto& f : files) EXPECT_FALSE(stdfs::exists(f)) << f;
+  EXPECT_TRUE(stdfs::is_empty(dir.path));
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ describe('conversion jobs', () => {
     const st = await finished(app);
     const [o, pv] = st.outputs;
     assert.equal(o.status, 'error');
-    assert.match(o.error, /^ffmpeg failed: /);
+    assert.match(o.error, /^can't save clip_128x32\.mp4: /);
     assert.equal(pv.status, 'error');
     assert.equal(pv.error, "Not made, because a file above wasn't made");
     assert.deepEqual(pv.screens, ['Preview video']);
