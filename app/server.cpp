@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -27,9 +28,11 @@ core::Result<> Request::readBody(size_t limit, const std::function<bool(std::str
   read_ = true;
   size_t got = 0;
   bool tooBig = false, refused = false;
+  // Past the limit the rest is read and dropped, so the answer keeps its status and
+  // the connection stays usable.
   bool whole = (*reader_)([&](const char* data, size_t n) {
     got += n;
-    if (got > limit) return !(tooBig = true);
+    if (tooBig || got > limit) return (tooBig = true);
     if (!sink(std::string_view(data, n))) return !(refused = true);
     return true;
   });
@@ -106,6 +109,9 @@ std::string_view hostPart(std::string_view hp) {
 }  // namespace
 
 bool localHost(std::string_view host) {
+  // No loopback name holds a control byte (a NUL above all) or a percent sign.
+  if (std::any_of(host.begin(), host.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '%'; }))
+    return false;
   host = hostPart(host);
   if (host.ends_with('.')) host.remove_suffix(1);
   std::string h = core::asciiLower(host);

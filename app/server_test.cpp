@@ -35,6 +35,8 @@ TEST(Server, LocalHost) {
       {"::1", true},             {"[::1]", true},     {"127.0.0.1", true},        {"localhost:", true},
       {"127.0.0.2", false},      {"example.com", false}, {"localhost..", false},  {"", false},
       {"127.0.0.1.evil:80", false}, {"[::1]:1:2", false},
+      {std::string("127.0.0.1\0.evil", 15), false}, {std::string("127.0.0.1:47613\0x", 17), false},
+      {"127.0.0.%31", false}, {"localhost\t", false},
   };
   for (const auto& c : cases) EXPECT_EQ(localHost(c.host), c.ok) << c.host;
 }

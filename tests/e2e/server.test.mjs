@@ -1,5 +1,7 @@
 // The local API server seen from outside: Host guard, token check, the route table.
 import assert from 'node:assert/strict';
+import net from 'node:net';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { setup, startApp } from './lib/app.mjs';
@@ -126,5 +128,39 @@ describe('local API server', () => {
     assert.deepEqual((await app.api('/api/show')).json, { own: false });
     const feed = await app.api('/api/feed');
     assert.deepEqual(feed.json, { version: '1.29.0', screensRev: 0, venuesRev: 0, updateReady: false });
+  });
+
+  // Sends bytes as they stand (Node's client refuses a NUL or a second Host) and
+  // resolves the status of the answer.
+  function raw(head) {
+    return new Promise((resolve, reject) => {
+      const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
+      let got = '';
+      s.on('data', (d) => { got += d; });
+      s.on('end', () => resolve(Number(got.split(' ')[1])));
+      s.on('error', reject);
+      s.write(`${app.port}\n`);
+      s.write(Buffer.from(`${head}Connection: close\r\n\r\n`, 'latin1'));
+    });
+  }
+
+  test('Host and token are compared whole, as they came', async () => {
+    const get = (hosts, token = app.token) => raw(`GET /api/info HTTP/1.1\r\n${hosts.map((h) => `Host: ${h}\r\n`).join('')}`
+      + `X-Token: ${token}\r\n`);
+    assert.equal(await get(['127.0.0.1:47613']), 200);
+    for (const hosts of [['127.0.0.1%00.evil.example'], ['127.0.0.1\0.evil.example'], ['localhost%00.evil'],
+      ['127.0.0.1:47613%00evil'], ['127.0.0.1', 'evil.example'], ['evil.example', '127.0.0.1'], ['127.0.0.1', '127.0.0.1']]) {
+      assert.equal(await get(hosts), 403, JSON.stringify(hosts));
+    }
+    for (const token of [`${app.token}%00junk`, `${app.token}\0junk`, `${app.token.slice(0, 31)}%00`]) {
+      assert.equal(await get(['127.0.0.1'], token), 403, JSON.stringify(token));
+    }
+  });
+
+  test('/api/log over its body limit still answers since 0', async () => {
+    const res = await app.api('/api/log', undefined, { body: Buffer.alloc((64 << 20) + 1, 0x20) });
+    assert.equal(res.status, 200);
+    assert.equal(res.json.lines[0].n, 1);
+    assert.equal((await app.api('/api/status')).status, 200);
   });
 });
