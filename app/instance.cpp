@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
 
 #include <httplib.h>
 
 #include "app/paths.h"
 #include "core/fs.h"
 #include "core/json.h"
+#include "core/proc.h"
 
 namespace app {
 
@@ -86,9 +91,47 @@ std::optional<helloAnswer> askHello(int port, std::chrono::milliseconds timeout)
   return *hello;
 }
 
-std::string runningAddress(const helloAnswer& hello) {
+namespace {
+// Returns the inode of the socket listening on 127.0.0.1:port, from the kernel's table
+// of this network namespace; 0 when there is none.
+uint64_t listenerInode(int port) {
+  std::ifstream in("/proc/net/tcp");
+  std::string line;
+  std::getline(in, line);  // the heading
+  const std::string local = fmt::format("0100007F:{:04X}", port);
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string slot, addr, remote, state, queues, timer, retr, uid, timeout;
+    uint64_t inode = 0;
+    if (f >> slot >> addr >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode && addr == local &&
+        state == "0A")
+      return inode;
+  }
+  return 0;
+}
+}  // namespace
+
+bool ownsListener(int64_t pid, int port) {
+  uint64_t inode = listenerInode(port);
+  if (pid <= 0 || inode == 0) return false;
+  const std::string want = fmt::format("socket:[{}]", inode);
+  std::error_code ec;
+  for (stdfs::directory_iterator it(fmt::format("/proc/{}/fd", pid), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code lec;
+    if (stdfs::read_symlink(it->path(), lec) == want) return true;
+  }
+  return false;
+}
+
+std::string runningAddress(const helloAnswer& hello, int port) {
   auto info = readInstanceFile();
-  if (info && info->pid == hello.PID && info->url + "/" == hello.URL && !info->token.empty()) {
+  if (info && !core::proc::alive(static_cast<int>(info->pid))) {
+    std::error_code ec;
+    stdfs::remove(*instancePath(), ec);
+    return hello.URL;
+  }
+  if (info && info->pid == hello.PID && info->url + "/" == hello.URL && !info->token.empty() &&
+      ownsListener(info->pid, port)) {
     return info->url + "/?t=" + info->token;
   }
   return hello.URL;

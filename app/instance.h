@@ -37,8 +37,13 @@ struct helloAnswer {
 std::optional<helloAnswer> askHello(int port, std::chrono::milliseconds timeout);
 
 // Returns the page address of the running instance that answered: from the instance
-// file when it names the same process and address, else the address "/hello" gave.
-std::string runningAddress(const helloAnswer& hello);
+// file when it names the same process and address and that process runs and holds
+// the listener on port, else the address "/hello" gave (no token goes to a stranger).
+// An instance file whose process has ended is removed.
+std::string runningAddress(const helloAnswer& hello, int port = kPort);
+
+// Returns whether process pid holds the socket listening on 127.0.0.1:port.
+bool ownsListener(int64_t pid, int port);
 
 // Asks the running instance at a page address ("…/?t=token") to show its own window;
 // returns yes only when it has one and answered {"own": true}.
