@@ -54,11 +54,11 @@ TEST(EncodeArgs, WorkedExample) {
   want.insert(want.end(), h264.begin(), h264.end());
   want.insert(want.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2", "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
-  want.insert(want.end(), {"/out/a.mov", "-map", "[h]", "-map", "1:a:0", "-af", "apad", "-c:v", "hap", "-format",
+  want.insert(want.end(), {"file:/out/a.mov", "-map", "[h]", "-map", "1:a:0", "-af", "apad", "-c:v", "hap", "-format",
                            "hap", "-chunks", "4", "-compressor", "snappy", "-c:a", "aac", "-b:a", "320k", "-ar",
                            "48000", "-ac", "2", "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
-  want.push_back("/out/a_HAP.mov");
+  want.push_back("file:/out/a_HAP.mov");
   EXPECT_EQ(a, want);
   EXPECT_EQ(comment, "comment=Made with Lumastrider 1.29.0 (https://lumastrider.example)");
 }
@@ -71,9 +71,9 @@ TEST(EncodeArgs, CodecAndOutputArgs) {
   o.BitrateMbps = 2.5;
   EXPECT_EQ(slice(videoCodecArgs(0, o), 6, 8), (Args{"-b:v", "2500k", "-maxrate", "2500k", "-bufsize", "5000k", "-g", "50"}));
 
-  Args mp4 = outputArgs("h264", "clip.MP4", "[v]", "[aud0]", 25, "scale=10:10", o);
+  Args mp4 = outputArgs("h264", "/o/clip.MP4", "[v]", "[aud0]", 25, "scale=10:10", o);
   EXPECT_EQ(slice(mp4, 0, 6), (Args{"-map", "[v]", "-map", "[aud0]", "-vf", "scale=10:10"}));  // no apad on a label
-  EXPECT_EQ(slice(mp4, mp4.size() - 3, 3), (Args{"-brand", "mp42", "clip.MP4"}));
+  EXPECT_EQ(slice(mp4, mp4.size() - 3, 3), (Args{"-brand", "mp42", "file:/o/clip.MP4"}));
   EXPECT_NE(indexOf(mp4, "-shortest"), -1);
 
   o.TC = true;
@@ -122,7 +122,7 @@ TEST(EncodeArgs, Audio) {
   a = prepareAudio(mono, 3, 25, o);
   ASSERT_TRUE(a) << a.error().message;
   EXPECT_EQ(slice(a->inputs, 0, 4), (Args{"-stream_loop", "-1", "-i", "file:/c/m.mov"}));
-  EXPECT_EQ(slice(a->inputs, 4, 8), (Args{"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", a->temp}));
+  EXPECT_EQ(slice(a->inputs, 4, 8), (Args{"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", "file:" + a->temp}));
   EXPECT_EQ(a->graph,
             "[1:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=mono,apad[progL];[2:a:0]aresample=48000,"
             "aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];[progL][ltcR]amerge=inputs=2,asetpts=N/SR/TB,asplit=3[aud0][aud1]"

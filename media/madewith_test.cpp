@@ -86,7 +86,7 @@ TEST(CopyAsMP4, Arguments) {
             (std::vector<std::string>{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats", "-i",
                                       "file:/out/a.mov", "-map", "0:v:0", "-map", "0:a?", "-c:v", "copy", "-c:a",
                                       "copy", "-metadata", comment, "-metadata", "creation_time=now", "-movflags",
-                                      "+faststart", "-brand", "mp42", "/out/a.mp4"}));
+                                      "+faststart", "-brand", "mp42", "file:/out/a.mp4"}));
   o.TC = true;
   o.TCStart = "10:00:00:12";
   ASSERT_TRUE(copyAsMP4({}, ff, src, "/out/a.mov", "/out/a.mp4", o));

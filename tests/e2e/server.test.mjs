@@ -164,3 +164,25 @@ describe('local API server', () => {
     assert.equal((await app.api('/api/status')).status, 200);
   });
 });
+
+describe('many idle connections', () => {
+  test('1,100 sockets that never finish their headers leave /api/status answering', async () => {
+    const env = await setup();
+    const held = [];
+    try {
+      const app = await startApp(env.ns, env.dirs, { nofile: 1024 });
+      for (let i = 0; i < 1100; i++) {
+        const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
+        s.on('error', () => {});
+        s.write(`${app.port}\nGET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n`);
+        held.push(s);
+      }
+      await new Promise((r) => setTimeout(r, 1000));
+      const res = await Promise.race([app.api('/api/status'), new Promise((r) => setTimeout(() => r({ status: 'no answer' }), 5000))]);
+      assert.equal(res.status, 200);
+    } finally {
+      for (const s of held) s.destroy();
+      await env.cleanup();
+    }
+  });
+});

@@ -111,16 +111,18 @@ export async function waitForCalls(dirs, name, count = 1) {
 }
 
 // Runs the program in ns. env replaces variables (undefined removes one); with
-// fakeTools the fake desktop tools come first on PATH. Resolves once the program
+// fakeTools the fake desktop tools come first on PATH; nofile sets its soft limit of
+// open descriptors. Resolves once the program
 // has said where it serves and answers there (wait: false resolves at once).
-export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true } = {}) {
+export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile } = {}) {
   const fullEnv = { ...dirs.env };
   if (fakeTools) fullEnv.PATH = `${fakeBin}:${fullEnv.PATH}`;
   for (const [k, v] of Object.entries(env)) {
     if (v === undefined) delete fullEnv[k];
     else fullEnv[k] = v;
   }
-  const proc = ns.spawn(binary, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${nofile}:`, binary, ...args]] : [binary, args];
+  const proc = ns.spawn(cmd, argv, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const run = { proc, stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { run.stdout += d; });
   proc.stderr.on('data', (d) => { run.stderr += d; });
