@@ -8,6 +8,7 @@
 
 #include "media/png.h"
 #include "patterns/gen.h"
+#include "patterns/maps.h"
 #include "patterns/resample.h"
 
 namespace patterns {
@@ -15,14 +16,6 @@ namespace patterns {
 namespace {
 
 constexpr media::Colour kPlate{11, 18, 48};
-
-// The widest run, the first of equal widths.
-const screens::segment* widestRun(const std::vector<screens::segment>& runs) {
-  const screens::segment* best = nullptr;
-  for (const auto& r : runs)
-    if (!best || r.W > best->W) best = &r;
-  return best;
-}
 
 }  // namespace
 

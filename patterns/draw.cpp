@@ -54,6 +54,14 @@ screens::Rect text(image& img, const media::Face& face, media::Colour c, int64_t
   return box;
 }
 
+screens::Rect grown(const screens::Rect& r, int64_t dx, int64_t dy) {
+  return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+}
+
+bool overlaps(const screens::Rect& a, const screens::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 void fill(image& img, const screens::Rect& r, media::Colour c) {
   const int64_t x0 = std::max<int64_t>(r.left, 0), x1 = std::min<int64_t>(r.right, img.W);
   const int64_t y0 = std::max<int64_t>(r.top, 0), y1 = std::min<int64_t>(r.bottom, img.H);

@@ -47,6 +47,11 @@ screens::Rect measure(const media::Face& face, int64_t x, int64_t y, char align,
 screens::Rect text(image& img, const media::Face& face, media::Colour c, int64_t x, int64_t y, char align,
                    const std::string& line);
 
+// Returns r grown by dx left and right and by dy above and below.
+screens::Rect grown(const screens::Rect& r, int64_t dx, int64_t dy);
+// Returns whether two rectangles share a pixel.
+bool overlaps(const screens::Rect& a, const screens::Rect& b);
+
 // Sets every pixel of r inside the image to the colour, opaque.
 void fill(image& img, const screens::Rect& r, media::Colour c);
 

@@ -22,19 +22,6 @@ int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 runs orWhole(int64_t w, const runs& secs) { return secs.empty() ? runs{{0, w}} : secs; }
 
-const screens::segment& widest(const runs& secs) {
-  const screens::segment* best = &secs.front();
-  for (const auto& r : secs)
-    if (r.W > best->W) best = &r;
-  return *best;
-}
-
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-Rect grown(const Rect& r, int64_t dx, int64_t dy) { return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
-
 void outline(image& img, const Rect& r, media::Colour c) {
   fill(img, {r.left, r.top, r.right, r.top + 1}, c);
   fill(img, {r.left, r.bottom - 1, r.right, r.bottom}, c);
@@ -83,7 +70,7 @@ image drawModuleMap(int64_t w, int64_t h, const std::vector<moduleCell>& cells, 
   }
   if (cabinets) cabinetLines(img, cells, u);
 
-  const auto& run = widest(secs);
+  const auto& run = *widestRun(secs);
   std::string text = caption(run.W);
   if (!label.empty()) text = label + " · " + text;
   double size = std::min(48.0, 0.2 * double(h));
@@ -269,6 +256,13 @@ void cabinetLines(image& img, const std::vector<moduleCell>& cells, int64_t u) {
     if (c.cabLeft) fill(img, {c.r.left, c.r.top, c.r.left + t, c.r.bottom}, kAmber);
     if (c.cabTop) fill(img, {c.r.left, c.r.top, c.r.right, c.r.top + t}, kAmber);
   }
+}
+
+const screens::segment* widestRun(const runs& secs) {
+  const screens::segment* best = nullptr;
+  for (const auto& r : secs)
+    if (!best || r.W > best->W) best = &r;
+  return best;
 }
 
 void endColumns(image& img, const runs& secs, int64_t u) {

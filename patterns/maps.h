@@ -31,6 +31,9 @@ image seamGrid(int64_t w, int64_t h, int64_t mw, int64_t mh, int64_t cw, int64_t
 
 image greyRamps(int64_t w, int64_t h, const runs& secs);
 
+// Returns the widest run, the first of equal widths; nullptr without runs.
+const screens::segment* widestRun(const runs& secs);
+
 // Marks the left edge of every cell that starts a cabinet and the top edge of every
 // cell on a cabinet's top row in amber, max(2u, 2) thick.
 void cabinetLines(image& img, const std::vector<screens::moduleCell>& cells, int64_t u);

@@ -21,10 +21,6 @@ void fillCols(uint8_t* rgb, int64_t w, int64_t h, int64_t x0, int64_t x1, media:
   for (int64_t y = 0; y < h; ++y) fillRGB(rgb + at(w, x0, y), static_cast<size_t>(x1 - x0), c);
 }
 
-screens::Rect grown(const screens::Rect& r, int64_t d) { return {r.left - d, r.top - d, r.right + d, r.bottom + d}; }
-bool overlaps(const screens::Rect& a, const screens::Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 }  // namespace
 
@@ -76,8 +72,8 @@ std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::str
     for (int64_t v = 0; v < w; v += spacing) {
       const std::string t = std::to_string(v);
       const int64_t x = v == 0 ? v + 8 : v + 3;
-      const screens::Rect box = grown(measure(*face, x, rh / 2, 'l', t), 8);
-      if ((showCentre && overlaps(box, grown(cBox, 6))) || overlaps(box, grown(eBox, 6))) continue;
+      const screens::Rect box = grown(measure(*face, x, rh / 2, 'l', t), 8, 8);
+      if ((showCentre && overlaps(box, grown(cBox, 6, 6))) || overlaps(box, grown(eBox, 6, 6))) continue;
       text(img, *face, {255, 255, 255}, x, rh / 2, 'l', t);
     }
     if (showCentre) {

@@ -20,13 +20,6 @@ void clear(image& img) {
   for (size_t i = 0; i < img.Pix.size(); i += 4) img.Pix[i] = img.Pix[i + 1] = img.Pix[i + 2] = 0, img.Pix[i + 3] = 255;
 }
 
-const screens::segment* widestRun(const std::vector<screens::segment>& runs) {
-  const screens::segment* best = nullptr;
-  for (const auto& r : runs)
-    if (!best || r.W > best->W) best = &r;
-  return best;
-}
-
 void pasteBadges(const patternGen& g, int64_t n, image& canvas) {
   if (!g.badge) return;
   for (const auto& at : g.logoSpots(n)) pasteRGBA(canvas, *g.badge, at.x, at.y);
