@@ -1,0 +1,161 @@
+// Stream ingest: 13408 × 80 RGBA frames sent in 48 MB batches to the real program
+// (build/lumastrider, started with its own folders) into a frame stream, against plain
+// ffmpeg reading the same frames from a raw file with the stream's arguments. Also
+// prints the program's peak memory growth while a stream runs.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <httplib.h>
+
+#include "core/fs.h"
+#include "core/json.h"
+#include "core/proc.h"
+#include "design/stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int W = 13408, H = 80, Frames = 100;
+constexpr size_t FrameBytes = size_t(W) * H * 4;
+constexpr int PerBatch = 48000000 / FrameBytes;
+
+// Peak resident memory of a process in KiB since the last reset.
+long peakKiB(int pid) {
+  std::ifstream in(fmt::format("/proc/{}/status", pid));
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return 0;
+}
+void resetPeak(int pid) { std::ofstream(fmt::format("/proc/{}/clear_refs", pid)) << "5"; }
+
+struct Fixture {
+  fs::path dir;
+  std::string raw;
+  std::string batch;  // one batch of frames, a moving gradient
+  std::string host, token;
+  int port = 0, pid = 0;
+  double growthMiB = 0;
+
+  Fixture() {
+    std::string tmpl = (fs::temp_directory_path() / "bench-stream-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    batch.resize(FrameBytes * PerBatch);
+    for (size_t i = 0; i < batch.size(); ++i) batch[i] = char((i / 4 + i / FrameBytes * 7) % 251);
+    raw = (dir / "frames.rgba").string();
+    std::ofstream out(raw, std::ios::binary);
+    for (int sent = 0; sent < Frames; sent += PerBatch)
+      out.write(batch.data(), std::streamsize(FrameBytes * std::min(PerBatch, Frames - sent)));
+    // The program, with user folders of its own; instance.json says where it serves.
+    core::proc::Command cmd{{program()}};
+    for (const char* d : {"home", "config", "cache", "docs"}) fs::create_directories(dir / d);
+    cmd.env = {{"HOME", (dir / "home").string()}, {"XDG_CONFIG_HOME", (dir / "config").string()},
+               {"XDG_CACHE_HOME", (dir / "cache").string()}, {"XDG_DOCUMENTS_DIR", (dir / "docs").string()},
+               {"MOSAICOR_NO_BROWSER", "1"}};
+    (void)core::proc::start(cmd);
+    for (int i = 0; i < 500 && port == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto text = core::fs::readFile(dir / "config" / "Lumastrider" / "instance.json");
+      if (!text) continue;
+      auto v = core::json::parse(*text);
+      if (!v) continue;
+      std::string url = (*v)["url"];
+      token = (*v)["token"];
+      pid = (*v)["pid"];
+      port = std::stoi(url.substr(url.rfind(':') + 1));
+    }
+  }
+  ~Fixture() {
+    httplib::Client("127.0.0.1", port).Post("/api/quit", {{"X-Token", token}}, "{}", "application/json");
+    fs::remove_all(dir);
+  }
+  static std::string program() {
+    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "lumastrider").string();
+  }
+
+  design::streamOpen open() const {
+    return {.Name = "Bench", .Folder = dir.string(), .W = W, .H = H, .FPS = 50, .Frames = Frames};
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// One stream of all frames through the program; an error text, or empty.
+std::string streamOnce(Fixture& f) {
+  if (f.port == 0) return "the program did not start";
+  httplib::Client cli("127.0.0.1", f.port);
+  cli.set_read_timeout(600);
+  cli.set_write_timeout(600);
+  httplib::Headers token{{"X-Token", f.token}};
+  resetPeak(f.pid);
+  long base = peakKiB(f.pid);
+  auto o = cli.Post("/api/design/stream/open", token,
+                    R"({"name":"Bench","folder":")" + f.dir.string() + R"(","w":13408,"h":80,"fps":50,"frames":100})",
+                    "application/json");
+  if (!o || o->status != 200) return "open failed";
+  std::string id = (*core::json::parse(o->body))["id"];
+  for (int sent = 0; sent < Frames; sent += PerBatch) {
+    size_t n = FrameBytes * std::min(PerBatch, Frames - sent);
+    auto r = cli.Post("/api/design/stream/frames?id=" + id, token, f.batch.data(), n, "application/octet-stream");
+    if (!r || r->status != 200) return "frames failed: " + (r ? r->body : httplib::to_string(r.error()));
+  }
+  auto c = cli.Post("/api/design/stream/close", token, R"({"id":")" + id + R"("})", "application/json");
+  if (!c || c->status != 200) return "close failed";
+  f.growthMiB = std::max(f.growthMiB, double(peakKiB(f.pid) - base) / 1024);
+  return "";
+}
+
+// Plain ffmpeg with the stream's arguments reading the same frames from the raw file.
+std::string plainOnce(Fixture& f) {
+  std::vector<std::string> argv{"ffmpeg"};
+  auto args = design::streamArgs(f.open(), (f.dir / "plain.mov").string());
+  for (auto& a : args)
+    if (a == "pipe:0") a = "file:" + f.raw;
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
+  return r && r->ok() ? "" : "ffmpeg failed";
+}
+
+double ours = 0, plain = 0;
+
+// The two alternate within each iteration, so that a busy machine weighs on both alike.
+void BM_StreamVsPlain(benchmark::State& state) {
+  auto& f = fixture();
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    if (auto e = streamOnce(f); !e.empty()) return state.SkipWithError(e.c_str());
+    auto t1 = clock::now();
+    if (auto e = plainOnce(f); !e.empty()) return state.SkipWithError(e.c_str());
+    auto t2 = clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ours_s"] = ours / double(state.iterations());
+  state.counters["plain_s"] = plain / double(state.iterations());
+}
+
+BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  if (ours > 0 && plain > 0) {
+    std::printf("Stream ingest / plain ffmpeg: %.3f (goal: at most 1.15)\n", ours / plain);
+    std::printf("Peak memory growth of the program: %.1f MiB (%.1f frames; a batch is %d)\n", fixture().growthMiB,
+                fixture().growthMiB * 1048576 / double(FrameBytes), PerBatch);
+  }
+  benchmark::Shutdown();
+}
