@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -31,7 +33,17 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
 };
 
-double ours = 0, plain = 0;
+double ours = 0, plain = 0, oursCPU = 0, plainCPU = 0;
+
+// CPU seconds used so far by this process's threads and by its reaped children.
+std::pair<double, double> cpuSeconds() {
+  auto secs = [](int who) {
+    struct rusage u;
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  return {secs(RUSAGE_SELF), secs(RUSAGE_CHILDREN)};
+}
 
 void BM_MusicReadVsDecode(benchmark::State& state) {
   static Fixture f;
@@ -41,13 +53,18 @@ void BM_MusicReadVsDecode(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   for (auto _ : state) {
     design::musicLibrary lib(a);
+    auto c0 = cpuSeconds();
     auto t0 = clock::now();
     auto info = lib.musicRead(f.mp3);
     if (!info) return state.SkipWithError(info.error().message.c_str());
     auto t1 = clock::now();
+    auto c1 = cpuSeconds();
     auto r = core::proc::run({decode}, {.onStderr = [](std::string_view) {}, .discardOut = true});
     if (!r || !r->ok()) return state.SkipWithError("ffmpeg failed");
     auto t2 = clock::now();
+    auto c2 = cpuSeconds();
+    oursCPU += c1.first - c0.first + c1.second - c0.second;
+    plainCPU += c2.second - c1.second;
     ours += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
   }
@@ -61,6 +78,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (ours > 0 && plain > 0) {
+    std::printf("CPU seconds per run: musicRead (analysis and its ffmpeg) %.2f, plain decode %.2f\n", oursCPU / 3,
+                plainCPU / 3);
     std::printf("musicRead: %.0f× real time; plain decode: %.0f× real time; musicRead / plain decode: %.3f (goal: well "
                 "over 300×, at most 2)\n",
                 3 * kSeconds / ours, 3 * kSeconds / plain, ours / plain);
