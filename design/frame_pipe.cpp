@@ -37,7 +37,7 @@ core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int
 
 std::vector<std::string> pngMovArgs(const std::string& path) {
   return {"-c:v", "png",     "-pix_fmt", "rgb24", "-an", "-metadata", "comment=" + media::madeWithComment(),
-          "-metadata", "creation_time=now", "-f", "mov", media::ffmpegInput(path)};
+          "-metadata", "creation_time=now", "-f", "mov", media::ffmpegOutput(path)};
 }
 
 core::Result<> pipeFrames(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,

@@ -103,7 +103,7 @@ std::vector<std::string> streamArgs(const streamOpen& o, const std::string& out)
   else a.insert(a.end(), {"-c:v", "libx264rgb", "-crf", "4", "-preset", "veryfast", "-g", "250", "-pix_fmt", "rgb24"});
   if (!o.Music) a.push_back("-an");
   a.insert(a.end(), {"-metadata", "comment=" + media::madeWithComment(), "-metadata", "creation_time=now", "-f", "mov",
-                     media::ffmpegInput(out)});
+                     media::ffmpegOutput(out)});
   return a;
 }
 
