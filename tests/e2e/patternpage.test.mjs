@@ -40,6 +40,7 @@ test('an own screen made as a dead pixel check, previewed once per burst of typi
     await section.locator('#pType').selectOption('deadpixel');
     assert.equal(await section.locator('#pBadgeRow').isHidden(), true);
     await typeInto(section.locator('#pStepSecs'), '1');
+    await askedSince(0); // the step's own round, so it isn't counted with the width's
 
     let since = previews.length;
     const [width, height] = [own.locator('input[type=number]').nth(0), own.locator('input[type=number]').nth(1)];
