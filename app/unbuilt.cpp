@@ -26,9 +26,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/design/names/cancel", false},
     {"/api/fonts", false},
     {"/api/fonts/file", true},
-    {"/api/kits", false},
-    {"/api/kits/save", false},
-    {"/api/kits/delete", false},
     // Playlists and reports (playlistRoutes), with the playout's playlist route
     {"/api/playlist/make", false},
     {"/api/playout/playlist", false},

@@ -60,6 +60,9 @@ void newline(std::string& out, int indent, int depth) {
   out.append(static_cast<size_t>(indent * depth), ' ');
 }
 
+// Marks a binary value that holds JSON text to be written as it stands.
+constexpr std::uint64_t kRawSubtype = 0x4a;
+
 Result<> write(std::string& out, const Value& v, int indent, int depth) {
   switch (v.type()) {
     case Value::value_t::null: out += "null"; return {};
@@ -104,6 +107,12 @@ Result<> write(std::string& out, const Value& v, int indent, int depth) {
       return {};
     }
     case Value::value_t::binary:
+      if (v.get_binary().has_subtype() && v.get_binary().subtype() == kRawSubtype) {
+        const auto& bytes = v.get_binary();
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return {};
+      }
+      return fail("json: unsupported value");
     case Value::value_t::discarded:
       return fail("json: unsupported value");
   }
@@ -148,6 +157,72 @@ Result<Value> parse(std::string_view text) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+}
+
+Value raw(std::string_view text) {
+  return Value::binary(Value::binary_t::container_type(text.begin(), text.end()), kRawSubtype);
+}
+
+namespace {
+
+size_t skipSpace(std::string_view text, size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  return i;
+}
+
+// Returns the end of the JSON value that starts at text[i] (valid JSON assumed).
+size_t skipValue(std::string_view text, size_t i) {
+  int depth = 0;
+  bool inString = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') {
+        inString = false;
+        if (depth == 0) return i + 1;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) return i;  // the end of the enclosing object: a scalar stops here
+      if (--depth == 0) return i + 1;
+    } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      return i;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+std::optional<std::string_view> rawMember(std::string_view text, std::string_view key) {
+  std::optional<std::string_view> exact, folded;
+  std::string foldedName;
+  size_t i = skipSpace(text, 0);
+  if (i >= text.size() || text[i] != '{') return std::nullopt;
+  i = skipSpace(text, i + 1);
+  while (i < text.size() && text[i] == '"') {
+    size_t keyEnd = skipValue(text, i);
+    auto name = parse(text.substr(i, keyEnd - i));
+    i = skipSpace(text, keyEnd);
+    if (!name || !name->is_string() || i >= text.size() || text[i] != ':') return std::nullopt;
+    size_t start = skipSpace(text, i + 1);
+    size_t end = skipValue(text, start);
+    std::string_view value = text.substr(start, end - start);
+    const auto& k = name->get_ref<const std::string&>();
+    if (k == key) {
+      exact = value;
+    } else if (equalFold(k, key) && (!folded || k == foldedName)) {
+      foldedName = k;
+      folded = value;
+    }
+    i = skipSpace(text, end);
+    if (i < text.size() && text[i] == ',') i = skipSpace(text, i + 1);
+  }
+  return exact ? exact : folded;
 }
 
 const Value* member(const Value& obj, std::string_view key) {

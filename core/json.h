@@ -34,6 +34,14 @@ inline constexpr int kMaxDepth = 512;
 // than kMaxDepth, so no later walk of the value can run out of stack.
 Result<Value> parse(std::string_view text);
 
+// Returns a value that dump() writes as text, byte for byte; text must be one JSON value.
+Value raw(std::string_view text);
+
+// Returns the text of the member of the object in text that member() would pick for key
+// (the last of an exact name, else of the first name equal ignoring case), as it stands
+// in text; none when there is no such member. text must be valid JSON.
+std::optional<std::string_view> rawMember(std::string_view text, std::string_view key);
+
 // Returns the member of obj named key: the exact name first, else the first whose
 // name equals key ignoring case; null when obj is no object or has no such member.
 const Value* member(const Value& obj, std::string_view key);

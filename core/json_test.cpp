@@ -198,3 +198,28 @@ TEST(Json, MalformedFixtures) {
   }
   EXPECT_GT(files, 0);
 }
+
+TEST(Json, RawMembersAreFoundAndWrittenAsTheyStand) {
+  const std::string body = R"( { "was" : "a,b}" , "kit":{ "name":"A\"}", "n":[1, {"x":"]"}] , "f":1.50 } ,"z":null})";
+  EXPECT_EQ(rawMember(body, "kit").value(), R"({ "name":"A\"}", "n":[1, {"x":"]"}] , "f":1.50 })");
+  EXPECT_EQ(rawMember(body, "was").value(), R"("a,b}")");
+  EXPECT_EQ(rawMember(body, "z").value(), "null");
+  EXPECT_FALSE(rawMember(body, "name"));  // members of nested objects are not the object's
+  EXPECT_FALSE(rawMember("[1,2]", "kit"));
+
+  // The member that member() reads: the last of an exact name, else the first name ignoring case.
+  struct Case {
+    std::string text, want;
+  };
+  for (const auto& c : std::vector<Case>{{R"({"kit":1,"kit":2})", "2"},
+                                         {R"({"KIT":1,"kit":2,"Kit":3})", "2"},
+                                         {R"({"KIT":1,"Kit":3,"KIT":4})", "4"},
+                                         {R"({"k\u0069t":  -0.5e3 })", "-0.5e3"}}) {
+    auto v = parse(c.text).value();
+    EXPECT_EQ(rawMember(c.text, "kit").value(), c.want) << c.text;
+    EXPECT_EQ(*member(v, "kit"), parse(c.want).value()) << c.text;
+  }
+
+  Value answer = Writer().put("a", raw(R"({ "b" : 1.50, "c":"<&>" })")).put("d", 1).done();
+  EXPECT_EQ(text(answer), R"({"a":{ "b" : 1.50, "c":"<&>" },"d":1})");
+}

@@ -3,6 +3,7 @@
 #include "design/build.h"
 #include "design/folders.h"
 #include "design/frame_pipe.h"
+#include "design/kits.h"
 #include "design/music.h"
 #include "design/stream.h"
 
@@ -23,6 +24,10 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/design/audio/open", app::api(a, [music](const app::Request& req) { return music->musicOpen(req); }));
   routes.handle("/api/design/audio/file",
                 [music](const app::Request& req, httplib::Response& res) { music->musicFile(req, res); });
+
+  routes.handle("/api/kits", app::api(a, [](const app::Request&) -> Result { return kitsList(); }));
+  routes.handle("/api/kits/save", app::api(a, [](const app::Request& req) { return kitSave(req); }));
+  routes.handle("/api/kits/delete", app::api(a, [](const app::Request& req) { return kitDelete(req); }));
 
   auto* streams = new streamTable(a);
   routes.handle("/api/design/stream/open", app::api(a, [streams](const app::Request& req) { return streams->open(req); }));
