@@ -26,8 +26,7 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/design/names/cancel", false},
     {"/api/fonts", false},
     {"/api/fonts/file", true},
-    // Playlists and reports (playlistRoutes), with the playout's playlist route
-    {"/api/playlist/make", false},
+    // The playout's playlist route
     {"/api/playout/playlist", false},
     // Online services
     {"/api/feed/check", false},

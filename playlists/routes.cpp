@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "playlists/files.h"
+#include "playlists/make.h"
 #include "playlists/matchday.h"
 #include "playlists/plan.h"
 #include "playlists/report.h"
@@ -104,6 +105,7 @@ void playlistRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playlist/open", withBody(a, playlistOpen));
   routes.handle("/api/playlist/plays", withBody(a, playlistPlays));
   routes.handle("/api/playlist/report", withBody(a, playlistReport));
+  routes.handle("/api/playlist/make", withBody(a, [&a](std::string_view body) { return playlistMake(a, body); }));
 }
 
 }  // namespace playlists
