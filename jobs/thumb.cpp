@@ -16,7 +16,12 @@ std::optional<std::string> thumbPNG(const std::string& ffmpeg, const std::string
                                     std::chrono::milliseconds limit) {
   // Only a file on disk reaches ffmpeg, never a device, protocol or pipe.
   if (path.empty() || !app::requestPath(path) || !core::fs::isRegularFile(path)) return std::nullopt;
+  // g++ 12 at -O2 reports a -Wrestrict overlap inside std::string's assign here that
+  // cannot happen (a literal is never inside the string it is assigned to).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   if (at.empty()) at = "0";
+#pragma GCC diagnostic pop
 
   std::stop_source kill;
   std::jthread timer([&kill, limit](std::stop_token done) {

@@ -53,7 +53,9 @@ TEST_F(SavedScreens, Reading) {
     put(c.text);
     auto got = readSavedScreens();
     EXPECT_EQ(got.has_value(), c.saved) << c.text;
-    if (got) EXPECT_EQ(got->size(), c.n) << c.text;
+    if (got) {
+      EXPECT_EQ(got->size(), c.n) << c.text;
+    }
   }
 }
 
