@@ -6,15 +6,16 @@ import { join } from 'node:path';
 const dir = process.argv[2];
 let passed = 0, failed = 0, skipped = 0;
 
-// One ctest run: each GoogleTest report counted case by case; a ctest entry that
-// failed without a report of failures (a crash, a sanitizer abort) counts as one failure.
+// One ctest run: each entry's GoogleTest report (named after the entry; a long suite runs
+// as several shard entries) counted case by case; an entry that failed without a report
+// of failures (a crash, a sanitizer abort) counts as one failure.
 function unitRun(name) {
   const junit = join(dir, `${name}.xml`);
   if (!existsSync(junit)) return;
   const xml = readFileSync(junit, 'utf8');
   for (const m of xml.matchAll(/<testcase name="([^"]+)"[^>]*status="(\w+)"/g)) {
-    const [, lib, status] = m;
-    const report = join(dir, name, `${lib}_tests.json`);
+    const [, entry, status] = m;
+    const report = join(dir, name, `${entry}.json`);
     let reported = 0;
     if (existsSync(report)) {
       const r = JSON.parse(readFileSync(report, 'utf8'));
