@@ -49,6 +49,10 @@ struct app {
   [[noreturn]] void idleWatch(clock::duration tick = std::chrono::seconds(15),
                               clock::duration limit = std::chrono::seconds(300));
 
+  // The wait after the page said goodbye: sleeps wait, then calls end unless a job runs
+  // or an API call passed the token check since seen. Returns whether it called end.
+  bool farewell(clock::time_point seen, clock::duration wait, const std::function<void()>& end);
+
   // Returns whether the request carries the token ("X-Token", else the query "t").
   bool authorized(const Request& req) const;
 };

@@ -90,4 +90,14 @@ void app::idleWatch(clock::duration tick, clock::duration limit) {
   }
 }
 
+bool app::farewell(clock::time_point seen, clock::duration wait, const std::function<void()>& end) {
+  std::this_thread::sleep_for(wait);
+  {
+    std::lock_guard lock(mu);
+    if (job.Running || lastSeen != seen) return false;
+  }
+  end();
+  return true;
+}
+
 }  // namespace app

@@ -77,13 +77,10 @@ Value bye(app& a) {
     seen = a.lastSeen;
   }
   std::thread([&a, seen] {
-    std::this_thread::sleep_for(10s);
-    {
-      std::lock_guard lock(a.mu);
-      if (a.job.Running || a.lastSeen != seen) return;
-    }
-    std::fputs("page closed, exiting\n", stderr);
-    exitProcess(0);
+    a.farewell(seen, 10s, [] {
+      std::fputs("page closed, exiting\n", stderr);
+      exitProcess(0);
+    });
   }).detach();
   return ok();
 }
