@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "app/dialogs.h"
+
 namespace app {
 
 using clock = std::chrono::steady_clock;
@@ -35,6 +37,7 @@ struct app {
   clock::time_point lastSeen;    // last API call that passed the token check; guarded by mu
   std::atomic<int64_t> calls{0};  // API calls that passed the token check
   clock::time_point started;
+  fileDialogs dialogs;  // set before the server starts; read-only after
 
   app(std::string ffmpeg, std::string ffmpegHap, std::string token)
       : ffmpeg(std::move(ffmpeg)), ffmpegHap(std::move(ffmpegHap)), token(std::move(token)),

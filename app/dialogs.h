@@ -3,6 +3,7 @@
 // An empty path (or list) with no error means the user cancelled.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,14 @@ core::Result<std::string> pickFolder();
 // The video dialog; with multiple, several files at once under the title "Choose the
 // videos to convert".
 core::Result<std::vector<std::string>> windowsPick(bool multiple);
+
+// The dialogs the routes show, held by the app object; zenity's unless a test puts its
+// own in place.
+struct fileDialogs {
+  std::function<core::Result<std::string>()> pickFile = ::app::pickFile;
+  std::function<core::Result<std::string>()> pickFolder = ::app::pickFolder;
+  std::function<core::Result<std::vector<std::string>>(bool multiple)> windowsPick = ::app::windowsPick;
+};
 
 // Runs zenity with args and returns the lines it printed; exit status 1 (cancelled)
 // gives none. Other failures are "<label> failed: <reason>".

@@ -53,7 +53,7 @@ Value toJSON(const set& s) {
 core::Result<Value> batchPick(const app::app& a, std::string_view body) {
   auto b = core::json::decode<pickBody>(body);
   if (!b) return std::unexpected(b.error());
-  auto paths = app::windowsPick(true);
+  auto paths = a.dialogs.windowsPick(true);
   if (!paths) return std::unexpected(paths.error());
   if (paths->empty()) return Writer().put("cancelled", true).done();
   return Writer().put("files", checkBatch(a, *paths, b->screens)).done();

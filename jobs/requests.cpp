@@ -54,11 +54,6 @@ std::string cleanPath(const std::string& p) {
 
 }  // namespace
 
-dialogs& theDialogs() {
-  static dialogs d{app::pickFile, app::pickFolder};
-  return d;
-}
-
 core::Result<probeResult> probePath(app::app& a, std::string_view text) {
   auto checked = app::requestPath(trimPath(text));
   if (!checked) return std::unexpected(checked.error());
@@ -93,7 +88,7 @@ core::Result<probeResult> probePath(app::app& a, std::string_view text) {
 }
 
 core::Result<Value> pick(app::app& a) {
-  auto chosen = theDialogs().pickFile();
+  auto chosen = a.dialogs.pickFile();
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return cancelled();
   auto res = probePath(a, *chosen);
@@ -101,8 +96,8 @@ core::Result<Value> pick(app::app& a) {
   return toJSON(*res);
 }
 
-core::Result<Value> pickOutFolder() {
-  auto chosen = theDialogs().pickFolder();
+core::Result<Value> pickOutFolder(app::app& a) {
+  auto chosen = a.dialogs.pickFolder();
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return cancelled();
   return Writer().put("path", cleanPath(*chosen)).done();

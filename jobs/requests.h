@@ -17,21 +17,13 @@
 
 namespace jobs {
 
-// The open-file and choose-folder dialogs: each answers the chosen path, empty when
-// cancelled. Tests put their own in place.
-struct dialogs {
-  std::function<core::Result<std::string>()> pickFile;
-  std::function<core::Result<std::string>()> pickFolder;
-};
-dialogs& theDialogs();
-
 // Probes a typed, dropped or picked path and runs the three detectors on it.
 core::Result<probeResult> probePath(app::app& a, std::string_view path);
 
 // "/api/pick": the open dialog, then probePath; {"cancelled": true} when cancelled.
 core::Result<core::json::Value> pick(app::app& a);
-// "/api/pick-folder": {"path"} or {"cancelled": true}.
-core::Result<core::json::Value> pickOutFolder();
+// "/api/pick-folder": the folder dialog; {"path"} or {"cancelled": true}.
+core::Result<core::json::Value> pickOutFolder(app::app& a);
 // "/api/probe": body {"path"}.
 core::Result<core::json::Value> probe(app::app& a, std::string_view body);
 

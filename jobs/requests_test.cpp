@@ -94,5 +94,31 @@ TEST_F(CheckJob, OutNameAndProbePathRefuseWhatIsNotThere) {
   EXPECT_EQ(quoted->Info.Width, 64);
 }
 
+// The dialog routes go through the app object's dialogs: a choice is probed or cleaned,
+// a cancel answers {"cancelled":true} and a dialog's failure is the route's error.
+TEST_F(CheckJob, PicksGoThroughTheAppsDialogs) {
+  struct tc {
+    core::Result<std::string> chosen;
+    std::string want;
+  } cases[] = {
+      {"", R"({"cancelled":true})"},
+      {core::fail("file dialog failed: zenity is not installed"), "file dialog failed: zenity is not installed"},
+      {"/videos//out/./", R"({"path":"/videos/out"})"},
+  };
+  auto text = [](const core::Result<core::json::Value>& r) { return r ? *core::json::dump(*r) : r.error().message; };
+  for (const auto& c : cases) {
+    a.dialogs.pickFolder = [&] { return c.chosen; };
+    EXPECT_EQ(text(pickOutFolder(a)), c.want);
+  }
+
+  a.dialogs.pickFile = [] { return core::Result<std::string>(""); };
+  EXPECT_EQ(text(pick(a)), R"({"cancelled":true})");
+  a.dialogs.pickFile = [] { return core::Result<std::string>(src); };
+  auto picked = pick(a);
+  ASSERT_TRUE(picked) << picked.error().message;
+  std::string got = *core::json::dump(*picked);
+  EXPECT_NE(got.find(R"("width":64)"), std::string::npos) << got;
+}
+
 }  // namespace
 }  // namespace jobs

@@ -23,7 +23,7 @@ app::RawHandler withBody(app::app& a, F f) {
 
 void addJobRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/pick", app::api(a, [&a](const app::Request&) { return pick(a); }));
-  routes.handle("/api/pick-folder", app::api(a, [](const app::Request&) { return pickOutFolder(); }));
+  routes.handle("/api/pick-folder", app::api(a, [&a](const app::Request&) { return pickOutFolder(a); }));
   routes.handle("/api/probe", withBody(a, probe));
   routes.handle("/api/start", withBody(a, start));
   routes.handle("/api/cancel", app::api(a, [&a](const app::Request&) -> core::Result<Value> { return cancelJob(a); }));
