@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/feed.h"
 
 namespace app {
 
@@ -38,6 +39,11 @@ struct app {
   std::atomic<int64_t> calls{0};  // API calls that passed the token check
   clock::time_point started;
   fileDialogs dialogs;  // set before the server starts; read-only after
+  feedBoard feed;       // the status "/api/feed" answers; under its own lock
+  // The saved-screens lock over "screens.json": held while it is read or written for
+  // the API and across the whole read-merge-write of a venue merge; taken before the
+  // feed's lock. Never held while the cached venue list is read.
+  std::mutex screensLock;
 
   app(std::string ffmpeg, std::string ffmpegHap, std::string token)
       : ffmpeg(std::move(ffmpeg)), ffmpegHap(std::move(ffmpegHap)), token(std::move(token)),

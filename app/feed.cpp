@@ -1,7 +1,5 @@
 #include "app/feed.h"
 
-#include <mutex>
-
 #include "app/settings.h"
 
 namespace app {
@@ -46,22 +44,14 @@ core::json::Value toJSON(const feedStatus& f) {
       .done();
 }
 
-namespace {
-std::mutex feedLock;
-feedStatus& status() {
-  static feedStatus s;
-  return s;
-}
-}  // namespace
-
-void setFeed(const std::function<void(feedStatus&)>& change) {
-  std::lock_guard lock(feedLock);
-  change(status());
+void feedBoard::set(const std::function<void(feedStatus&)>& change) {
+  std::lock_guard lock(mu_);
+  change(status_);
 }
 
-feedStatus feedSnapshot() {
-  std::lock_guard lock(feedLock);
-  feedStatus s = status();
+feedStatus feedBoard::snapshot() const {
+  std::lock_guard lock(mu_);
+  feedStatus s = status_;
   s.Version = settings().version;
   if (s.Update) s.Update->Bin.clear();
   return s;

@@ -1,10 +1,11 @@
 // The feed status: the online-service status the page polls through "/api/feed".
-// It lives here because start-up and the venue merge write it before the online
-// services exist; every change goes through setFeed under the one feed lock.
+// The app object holds it because start-up and the venue merge write it before the
+// online services exist; every change goes through feedBoard::set under its lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -42,11 +43,18 @@ struct feedStatus {
 };
 core::json::Value toJSON(const feedStatus& f);
 
-// Runs change once on the feed status under its lock. Lock order: screensLock
-// before the feed lock; the log's lock after it.
-void setFeed(const std::function<void(feedStatus&)>& change);
+// The feed status under its lock.
+class feedBoard {
+ public:
+  // Runs change once on the feed status under the feed lock. Lock order: the
+  // saved-screens lock before the feed lock; the log's lock after it.
+  void set(const std::function<void(feedStatus&)>& change);
+  // Returns a copy of the feed status with "version" filled in and "bin" removed.
+  feedStatus snapshot() const;
 
-// Returns a copy of the feed status with "version" filled in and "bin" removed.
-feedStatus feedSnapshot();
+ private:
+  mutable std::mutex mu_;
+  feedStatus status_;
+};
 
 }  // namespace app

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   if (!updatedFrom.empty()) {
     ::unsetenv("LS_UPDATED_FROM");
     app::logf(app::kOk, "Updated from {} to {}", updatedFrom, s.version);
-    app::setFeed([&](app::feedStatus& f) { f.Updated = updatedFrom; });
+    a->feed.set([&](app::feedStatus& f) { f.Updated = updatedFrom; });
     if (const auto& exe = app::exePath()) {
       std::thread([old = exe->string() + ".old"] {
         std::this_thread::sleep_for(5s);

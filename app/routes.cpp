@@ -108,8 +108,8 @@ Value diagLogRoute(const Request& req) {
   return diagLog(text ? *text : std::string());
 }
 
-Value feedInfo() {
-  feedStatus s = feedSnapshot();
+Value feedInfo(const app& a) {
+  feedStatus s = a.feed.snapshot();
   s.OwnWindow = ownWindow();
   return toJSON(s);
 }
@@ -140,7 +140,7 @@ void addAppRoutes(Routes& routes, app& a, const std::string& serverURL) {
   routes.handle("/api/bye", api(a, always([&a](const Request&) { return bye(a); })));
   routes.handle("/api/show", api(a, always([](const Request&) { return showWindow(); })));
   routes.handle("/api/log", api(a, always(diagLogRoute)));
-  routes.handle("/api/feed", api(a, always([](const Request&) { return feedInfo(); })));
+  routes.handle("/api/feed", api(a, always([&a](const Request&) { return feedInfo(a); })));
   routes.handle("/api/prefs", api(a, savePrefs));
   routes.handle("/api/reveal", api(a, revealFile));
 }

@@ -26,10 +26,10 @@ core::json::Value toJSON(const screensDoc& d) {
       .done();
 }
 
-screensDoc getScreens() {
+screensDoc getScreens(app::app& a) {
   std::optional<std::vector<Screen>> saved;
   {
-    std::lock_guard lock(screensLock());
+    std::lock_guard lock(a.screensLock);
     saved = readSavedScreens();
   }
   screensDoc doc;
@@ -41,24 +41,24 @@ screensDoc getScreens() {
   return doc;
 }
 
-core::Result<core::json::Value> saveScreens(std::string_view body) {
+core::Result<core::json::Value> saveScreens(app::app& a, std::string_view body) {
   auto b = core::json::decode<saveBody>(body);
   if (!b) return std::unexpected(b.error());
   {
-    std::lock_guard lock(screensLock());
+    std::lock_guard lock(a.screensLock);
     if (auto r = writeSavedScreens(b->screens); !r) return std::unexpected(r.error());
   }
   return core::json::Writer().put("ok", true).done();
 }
 
 void addScreensRoutes(app::Routes& routes, app::app& a) {
-  routes.handle("/api/screens", app::api(a, [](const app::Request&) -> core::Result<core::json::Value> {
-                  return toJSON(getScreens());
+  routes.handle("/api/screens", app::api(a, [&a](const app::Request&) -> core::Result<core::json::Value> {
+                  return toJSON(getScreens(a));
                 }));
-  routes.handle("/api/screens/save", app::api(a, [](const app::Request& req) -> core::Result<core::json::Value> {
+  routes.handle("/api/screens/save", app::api(a, [&a](const app::Request& req) -> core::Result<core::json::Value> {
                   auto body = req.body();
                   if (!body) return std::unexpected(body.error());
-                  return saveScreens(*body);
+                  return saveScreens(a, *body);
                 }));
 }
 

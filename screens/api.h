@@ -27,10 +27,10 @@ struct screensDoc {
 core::json::Value toJSON(const screensDoc& d);
 
 // Returns the screens document; never fails.
-screensDoc getScreens();
+screensDoc getScreens(app::app& a);
 
 // Stores the list of a body {"screens": [...]} exactly as sent; returns {"ok": true}.
-core::Result<core::json::Value> saveScreens(std::string_view body);
+core::Result<core::json::Value> saveScreens(app::app& a, std::string_view body);
 
 // Registers "/api/screens" and "/api/screens/save".
 void addScreensRoutes(app::Routes& routes, app::app& a);

@@ -138,7 +138,7 @@ TEST_F(ScreensApi, CachedVenueList) {
       R"({"league":"AFL","venue":"MCG","screen":"Parapet 1","w":2400,"h":90}]})";
   std::string token = app::testSignedToken("LSV1", payload);
   {
-    std::lock_guard lock(screensLock());
+    std::lock_guard lock(app_.screensLock);
     ASSERT_TRUE(writeVenuesFeed(token + "\n"));
   }
   EXPECT_EQ(*core::fs::readFile(dir() / "venues-feed.txt"), token + "\n");

@@ -17,11 +17,6 @@ void fromJSON(const core::json::Reader& r, screensFileDoc& d) { r("screens", d.s
 
 }  // namespace
 
-std::mutex& screensLock() {
-  static std::mutex mu;
-  return mu;
-}
-
 core::Result<std::filesystem::path> screensFile() {
   auto dir = app::configDir();
   if (!dir) return std::unexpected(dir.error());

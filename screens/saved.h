@@ -12,16 +12,11 @@
 
 namespace screens {
 
-// The process-wide lock over "screens.json": held while it is read or written for the
-// API and across the whole read-merge-write of a venue merge; taken before the feed
-// status's lock. Never held while the cached venue list is read.
-std::mutex& screensLock();
-
 // Returns the path of "screens.json" in the configuration folder (not created here).
 core::Result<std::filesystem::path> screensFile();
 
 // Returns the saved list, or nothing when none is saved or it can't be read. The
-// caller holds screensLock.
+// caller holds the app object's screensLock.
 std::optional<std::vector<Screen>> readSavedScreens();
 
 // Writes the list as the saved list, replacing the file whole. The caller holds screensLock.

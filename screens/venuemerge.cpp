@@ -45,14 +45,14 @@ std::string venueListDate(int64_t unixSeconds) {
   return fmt::format("{} {} {}", tm.tm_mday, months[tm.tm_mon], tm.tm_year + 1900);
 }
 
-core::Result<> applyVenues(std::string_view token) {
+core::Result<> applyVenues(app::app& a, std::string_view token) {
   auto payload = app::verifySigned("LSV1", token);
   if (!payload) return std::unexpected(payload.error());
   auto doc = core::json::decode<venuesDoc>(*payload);
   if (!doc || doc->Screens.empty()) return core::fail("empty venue list");
   venuesDoc cached = cachedVenues();
 
-  std::lock_guard lock(screensLock());
+  std::lock_guard lock(a.screensLock);
   auto saved = readSavedScreens();
   std::vector<Screen> base = !cached.Screens.empty() ? std::move(cached.Screens)
                              : saved                 ? listBase(*saved, builtinScreens())
@@ -64,14 +64,14 @@ core::Result<> applyVenues(std::string_view token) {
   }
   if (auto w = writeVenuesFeed(token); !w) {
     // "screens.json" already holds the merge: the page must still reload it.
-    if (saved) app::setFeed([](app::feedStatus& f) { ++f.ScreensRev; });
+    if (saved) a.feed.set([](app::feedStatus& f) { ++f.ScreensRev; });
     return w;
   }
   std::string summary = res.String();
   app::logf(app::kOk, "Venue list version {} from {}: {}", doc->Rev, venueListDate(doc->Date),
             summary.empty() ? "no changes for this computer." : summary);
   int64_t at = nowMillis();
-  app::setFeed([&](app::feedStatus& f) {
+  a.feed.set([&](app::feedStatus& f) {
     ++f.ScreensRev;
     f.VenuesRev = doc->Rev;
     if (!summary.empty()) {
@@ -86,8 +86,8 @@ namespace {
 
 // The rebase under screensLock; returns false when a failed write should leave the
 // marker unwritten.
-bool rebaseSaved(const std::vector<Screen>& cached) {
-  std::lock_guard lock(screensLock());
+bool rebaseSaved(app::app& a, const std::vector<Screen>& cached) {
+  std::lock_guard lock(a.screensLock);
   auto saved = readSavedScreens();
   if (!saved) return true;
   const auto& retired = retiredScreenKeys();
@@ -103,7 +103,7 @@ bool rebaseSaved(const std::vector<Screen>& cached) {
   if (summary.empty()) return true;
   app::logf(app::kOk, "Screen list brought up to date with the venue list: {}", summary);
   int64_t at = nowMillis();
-  app::setFeed([&](app::feedStatus& f) {
+  a.feed.set([&](app::feedStatus& f) {
     ++f.ScreensRev;
     f.VenueNote = venueNote(summary);
     f.VenueNoteAt = at;
@@ -113,14 +113,14 @@ bool rebaseSaved(const std::vector<Screen>& cached) {
 
 }  // namespace
 
-void rebaseVenues() {
+void rebaseVenues(app::app& a) {
   auto dir = app::configDir();
   if (!dir) return;
   std::filesystem::path marker = *dir / "venues-rebased.txt";
   std::error_code ec;
   if (std::filesystem::exists(marker, ec) || ec) return;
   venuesDoc cached = cachedVenues();
-  if (!cached.Screens.empty() && !rebaseSaved(cached.Screens)) return;
+  if (!cached.Screens.empty() && !rebaseSaved(a, cached.Screens)) return;
   if (core::fs::makeDirs(*dir)) (void)core::fs::atomicWrite(marker, "1\n");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app.h"
 #include "core/result.h"
 
 namespace screens {
@@ -14,12 +15,12 @@ namespace screens {
 // Verifies a venue-list token ("LSV1"), merges it into the saved list (when there is
 // one), keeps it as the cached list, logs the summary and updates the feed status.
 // Holds screensLock from reading the saved list to the end; the feed lock inside it.
-core::Result<> applyVenues(std::string_view token);
+core::Result<> applyVenues(app::app& a, std::string_view token);
 
 // Once per configuration folder ("venues-rebased.txt" marks it done): merges the
 // cached list into a saved list that still holds retired boards. Never fails; a failed
 // write is logged and leaves the marker unwritten so the next start tries again.
-void rebaseVenues();
+void rebaseVenues(app::app& a);
 
 // Returns a venue list's date in local time as "5 Mar 2025".
 std::string venueListDate(int64_t unixSeconds);

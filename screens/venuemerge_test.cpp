@@ -96,17 +96,17 @@ class VenueMerge : public ::testing::Test {
     return t ? *t : "(none)";
   }
   void save(const std::vector<Screen>& list) {
-    std::lock_guard lock(screensLock());
+    std::lock_guard lock(a_.screensLock);
     ASSERT_TRUE(writeSavedScreens(list));
   }
   std::vector<Screen> saved() {
-    std::lock_guard lock(screensLock());
+    std::lock_guard lock(a_.screensLock);
     auto s = readSavedScreens();
     return s ? *s : std::vector<Screen>{};
   }
   // Remembers the feed status and the log's last line number.
   void mark() {
-    feed_ = app::feedSnapshot();
+    feed_ = a_.feed.snapshot();
     logMark_ = app::theLog().since(std::numeric_limits<int64_t>::max()).second;
   }
   // Returns the lines logged since mark() as "kind text".
@@ -117,6 +117,7 @@ class VenueMerge : public ::testing::Test {
   }
 
   fs::path root_;
+  app::app a_{"ffmpeg", "ffmpeg", "t"};
   app::feedStatus feed_;
   int64_t logMark_ = 0;
 };
@@ -151,7 +152,7 @@ TEST_F(VenueMerge, ApplyMergesCachesAndNotes) {
   std::string token = venueToken(4, {wide, kFascia, board("L", "V", "Concourse")}) + "\n";
   mark();
 
-  auto r = applyVenues(token);
+  auto r = applyVenues(a_, token);
   ASSERT_TRUE(r) << r.error().message;
   // Fascia was in the base and not in the saved list: the user deleted it.
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Ribbon:on", "Concourse:off", ":off"}));
@@ -159,7 +160,7 @@ TEST_F(VenueMerge, ApplyMergesCachesAndNotes) {
   EXPECT_EQ(get("venues-feed.txt"), token);
   EXPECT_EQ(logged(), (std::vector<std::string>{
                           "ok Venue list version 4 from 5 Mar 2025: Added V (L); updated 1 screen; removed 1 screen."}));
-  app::feedStatus f = app::feedSnapshot();
+  app::feedStatus f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, 4);
   EXPECT_EQ(f.VenueNote, "Venue list updated: added V (L); updated 1 screen; removed 1 screen.");
@@ -171,10 +172,10 @@ TEST_F(VenueMerge, ApplyMergesCachesAndNotes) {
   // The same list again: nothing to say, yet the revisions are set again.
   auto before = saved();
   mark();
-  ASSERT_TRUE(applyVenues(token));
+  ASSERT_TRUE(applyVenues(a_, token));
   EXPECT_EQ(saved(), before);
   EXPECT_EQ(logged(), (std::vector<std::string>{"ok Venue list version 4 from 5 Mar 2025: no changes for this computer."}));
-  f = app::feedSnapshot();
+  f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, 4);
   EXPECT_EQ(f.VenueNoteAt, feed_.VenueNoteAt);
@@ -186,12 +187,12 @@ TEST_F(VenueMerge, ApplyWithoutSavedList) {
   list.erase(list.begin());
   list.push_back(board("", "Plaza", "Big screen"));
   std::string token = venueToken(9, list);
-  ASSERT_TRUE(applyVenues(token));
+  ASSERT_TRUE(applyVenues(a_, token));
   EXPECT_FALSE(fs::exists(dir() / "screens.json"));
   EXPECT_EQ(get("venues-feed.txt"), token);
   EXPECT_EQ(logged(), (std::vector<std::string>{"ok Venue list version 9 from 5 Mar 2025: Added Plaza; removed 1 screen."}));
-  EXPECT_EQ(app::feedSnapshot().VenueNote, "Venue list updated: added Plaza; removed 1 screen.");
-  EXPECT_EQ(app::feedSnapshot().VenuesRev, 9);
+  EXPECT_EQ(a_.feed.snapshot().VenueNote, "Venue list updated: added Plaza; removed 1 screen.");
+  EXPECT_EQ(a_.feed.snapshot().VenuesRev, 9);
 }
 
 TEST_F(VenueMerge, RefusedLists) {
@@ -211,14 +212,14 @@ TEST_F(VenueMerge, RefusedLists) {
   std::string file = get("screens.json");
   mark();
   for (const auto& c : cases) {
-    auto r = applyVenues(c.token);
+    auto r = applyVenues(a_, c.token);
     ASSERT_FALSE(r) << c.token;
     EXPECT_EQ(r.error().message, c.err);
   }
   EXPECT_EQ(get("screens.json"), file);
   EXPECT_EQ(get("venues-feed.txt"), cached);
   EXPECT_TRUE(logged().empty());
-  EXPECT_EQ(app::feedSnapshot().ScreensRev, feed_.ScreensRev);
+  EXPECT_EQ(a_.feed.snapshot().ScreensRev, feed_.ScreensRev);
 }
 
 TEST_F(VenueMerge, ApplyWriteFailures) {
@@ -229,19 +230,19 @@ TEST_F(VenueMerge, ApplyWriteFailures) {
   {
     // The saved list can't be written: nothing else changes.
     smallFiles limit;
-    EXPECT_FALSE(applyVenues(token));
+    EXPECT_FALSE(applyVenues(a_, token));
   }
   EXPECT_EQ(get("screens.json"), file);
   EXPECT_FALSE(fs::exists(dir() / "venues-feed.txt"));
-  EXPECT_EQ(app::feedSnapshot().ScreensRev, feed_.ScreensRev);
+  EXPECT_EQ(a_.feed.snapshot().ScreensRev, feed_.ScreensRev);
 
   // The cached list can't be written after the saved list was: the merge stays, and
   // the screens revision is raised so the page reloads it; nothing else changes.
   fs::create_directories(dir() / "venues-feed.txt");
-  auto r = applyVenues(token);
+  auto r = applyVenues(a_, token);
   ASSERT_FALSE(r);
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Ribbon:off", "Fascia:off"}));
-  app::feedStatus f = app::feedSnapshot();
+  app::feedStatus f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, feed_.VenuesRev);
   EXPECT_EQ(f.VenueNoteAt, feed_.VenueNoteAt);
@@ -256,12 +257,12 @@ TEST_F(VenueMerge, Rebase) {
   put("venues-feed.txt", venueToken(12, cached));
   save({board("AFL", "MCG", "Ribbon", 1000, true), board("NRL", "HBF Park", "Field", 1000, true)});
   mark();
-  rebaseVenues();
+  rebaseVenues(a_);
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Ribbon:on", "Field east:off", "Field west:off"}));
   EXPECT_EQ(get("venues-rebased.txt"), "1\n");
   EXPECT_EQ(logged(), (std::vector<std::string>{
                           "ok Screen list brought up to date with the venue list: Added HBF Park (NRL); removed 1 screen."}));
-  app::feedStatus f = app::feedSnapshot();
+  app::feedStatus f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, feed_.VenuesRev);
   EXPECT_EQ(f.VenueNote, "Venue list updated: added HBF Park (NRL); removed 1 screen.");
@@ -270,7 +271,7 @@ TEST_F(VenueMerge, Rebase) {
   save({board("NRL", "HBF Park", "Field", 1000, true)});
   std::string file = get("screens.json");
   mark();
-  rebaseVenues();
+  rebaseVenues(a_);
   EXPECT_EQ(get("screens.json"), file);
   EXPECT_TRUE(logged().empty());
 }
@@ -288,11 +289,11 @@ TEST_F(VenueMerge, RebaseWithNothingToDo) {
     if (!c.savedText.empty()) put("screens.json", c.savedText);
     if (!c.feed.empty()) put("venues-feed.txt", c.feed);
     mark();
-    rebaseVenues();
+    rebaseVenues(a_);
     EXPECT_EQ(get("venues-rebased.txt"), "1\n") << c.what;
     EXPECT_EQ(get("screens.json"), c.savedText.empty() ? "(none)" : c.savedText) << c.what;
     EXPECT_TRUE(logged().empty()) << c.what;
-    EXPECT_EQ(app::feedSnapshot().ScreensRev, feed_.ScreensRev) << c.what;
+    EXPECT_EQ(a_.feed.snapshot().ScreensRev, feed_.ScreensRev) << c.what;
   }
 }
 
@@ -302,7 +303,7 @@ TEST_F(VenueMerge, RebaseWriteFailure) {
   put("screens.json", text);
   {
     smallFiles limit;
-    rebaseVenues();
+    rebaseVenues(a_);
   }
   EXPECT_EQ(get("screens.json"), text);
   auto lines = logged();
@@ -310,7 +311,7 @@ TEST_F(VenueMerge, RebaseWriteFailure) {
   EXPECT_TRUE(lines[0].starts_with("warn Couldn't update the screen list: ")) << lines[0];
   // Not marked done, so the next start tries again.
   EXPECT_FALSE(fs::exists(dir() / "venues-rebased.txt"));
-  rebaseVenues();
+  rebaseVenues(a_);
   EXPECT_EQ(get("venues-rebased.txt"), "1\n");
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Field east:off"}));
 }
