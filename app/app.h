@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ namespace app {
 using clock = std::chrono::steady_clock;
 
 class Request;
+class UiHost;
 
 // The part of the job slot the core reads. The job runner keeps its full job state
 // (its records, opaque here so the core does not depend on it) in state and sets
@@ -25,6 +27,29 @@ class Request;
 struct jobSlot {
   bool Running = false;
   std::shared_ptr<void> state;  // made by the job runner on first use
+};
+
+// The prefs signal: released once per run, by the first good settings post.
+class prefsSignal {
+ public:
+  void release() {
+    {
+      std::lock_guard lock(mu_);
+      if (released_) return;
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+  // Waits until released or until timeout; returns whether it was released.
+  bool wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [this] { return released_; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool released_ = false;
 };
 
 struct app {
@@ -44,6 +69,8 @@ struct app {
   // the API and across the whole read-merge-write of a venue merge; taken before the
   // feed's lock. Never held while the cached venue list is read.
   std::mutex screensLock;
+  prefsSignal prefsPosted;  // released by the run's first good "/api/prefs"
+  std::atomic<UiHost*> window{nullptr};  // the own window's host once runWindow showed it
 
   app(std::string ffmpeg, std::string ffmpegHap, std::string token)
       : ffmpeg(std::move(ffmpeg)), ffmpegHap(std::move(ffmpegHap)), token(std::move(token)),

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     if (!app::envSet("LUMASTRIDER_BROWSER")) {
       auto host = app::gtkHost();
       app::WindowDeps deps{[a] { return a->jobRunning(); }, {}, [a] { return a->stopJob(); }, app::openBrowser};
-      if (app::runWindow(*host, pageAddress + "&w=1", deps)) app::exitProcess(0);
+      if (app::runWindow(*a, *host, pageAddress + "&w=1", deps)) app::exitProcess(0);
     }
     if (auto r = app::openAppWindow(pageAddress); !r) {
       app::logf(app::kWarn, "Couldn't open the page in a browser: {}", r.error().message);

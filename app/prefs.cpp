@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -17,22 +16,6 @@ namespace app {
 namespace {
 
 std::mutex writeMu;  // one write of the file at a time: they share the ".new" name
-
-// The prefs signal: released once per run, by the first good post.
-struct {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool released = false;
-} prefsSignal;
-
-void releasePrefs() {
-  {
-    std::lock_guard lock(prefsSignal.mu);
-    if (prefsSignal.released) return;
-    prefsSignal.released = true;
-  }
-  prefsSignal.cv.notify_all();
-}
 
 // Returns the settings as they are stored and put into the page.
 std::string encodePrefs(const prefsMap& settings) {
@@ -77,7 +60,7 @@ core::Result<> writePrefs(const prefsMap& settings) {
   return writeThenRename(*path, text);
 }
 
-core::Result<core::json::Value> savePrefs(const Request& req) {
+core::Result<core::json::Value> savePrefs(app& a, const Request& req) {
   std::string body;
   bool tooBig = false;
   auto read = req.readBody(SIZE_MAX, [&](std::string_view part) {
@@ -90,7 +73,7 @@ core::Result<core::json::Value> savePrefs(const Request& req) {
   if (!posted) return std::unexpected(posted.error());
   std::erase_if(*posted, [](const auto& member) { return !kept(member.first); });
   if (auto r = writePrefs(*posted); !r) return std::unexpected(r.error());
-  releasePrefs();
+  a.prefsPosted.release();
   return core::json::Writer().put("ok", true).done();
 }
 
@@ -108,11 +91,6 @@ std::string withPrefs(std::string_view page) {
   constexpr size_t kBraces = kPrefsPlaceholder.size() - std::string_view("{}</script>").size();
   out.replace(at + kBraces, 2, encodePrefs(*stored));
   return out;
-}
-
-bool waitPrefs(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(prefsSignal.mu);
-  return prefsSignal.cv.wait_for(lock, timeout, [] { return prefsSignal.released; });
 }
 
 }  // namespace app

@@ -31,14 +31,11 @@ core::Result<std::filesystem::path> prefsPath();
 core::Result<> writePrefs(const prefsMap& settings);
 
 // "/api/prefs": keeps the members of the posted object whose keys begin "mosaicor."
-// or are "ls.from", and releases the prefs signal on the run's first good post.
-core::Result<core::json::Value> savePrefs(const Request& req);
+// or are "ls.from", and releases the app object's prefs signal on the run's first good post.
+core::Result<core::json::Value> savePrefs(app& a, const Request& req);
 
 // Returns page with the stored settings in its placeholder element (the first one);
 // unchanged when there are none or the file can't be read or decoded.
 std::string withPrefs(std::string_view page);
-
-// Waits until the run's first settings post or until timeout; returns whether it came.
-bool waitPrefs(std::chrono::milliseconds timeout);
 
 }  // namespace app

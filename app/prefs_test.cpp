@@ -15,45 +15,45 @@ namespace {
 
 std::filesystem::path settingsFile(const testTools& t) { return t.dir() / "Lumastrider" / "page-settings.json"; }
 
-core::Result<core::json::Value> post(const std::string& body) {
+core::Result<core::json::Value> post(app::app& a, const std::string& body) {
   testRequest req(body, "/api/prefs");
-  return savePrefs(req.request());
+  return savePrefs(a, req.request());
 }
 
-// The only test that posts: the prefs signal is the process's.
 TEST(Prefs, SavePrefsKeepsThePageKeysAndReleasesTheSignal) {
   testTools t;
+  app::app a("ffmpeg", "ffmpeg", "t");
   t.setEnv("XDG_CONFIG_HOME", t.dir().string());
-  EXPECT_FALSE(waitPrefs(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(a.prefsPosted.wait(std::chrono::milliseconds(0)));
 
   // A value that is not a text: the decoder's error, no file, no signal.
-  auto number = post(R"({"mosaicor.a":"1","mosaicor.b":2})");
+  auto number = post(a, R"({"mosaicor.a":"1","mosaicor.b":2})");
   ASSERT_FALSE(number);
   EXPECT_FALSE(number.error().message.empty());
   EXPECT_FALSE(std::filesystem::exists(settingsFile(t)));
-  EXPECT_FALSE(post("[]"));
-  EXPECT_FALSE(waitPrefs(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(post(a, "[]"));
+  EXPECT_FALSE(a.prefsPosted.wait(std::chrono::milliseconds(0)));
 
-  auto ok = post(R"({"other":"x","mosaicor.mode":"\"designer\"","ls.from":"window","mosaicor":"y","LS.FROM":"z"})");
+  auto ok = post(a, R"({"other":"x","mosaicor.mode":"\"designer\"","ls.from":"window","mosaicor":"y","LS.FROM":"z"})");
   ASSERT_TRUE(ok) << ok.error().message;
   EXPECT_EQ(ok->dump(), R"({"ok":true})");
   EXPECT_EQ(core::fs::readFile(settingsFile(t)).value(), R"({"ls.from":"window","mosaicor.mode":"\"designer\""})");
-  EXPECT_TRUE(waitPrefs(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(a.prefsPosted.wait(std::chrono::milliseconds(0)));
 
   // A later post replaces the file whole; a failing one leaves it.
-  ASSERT_TRUE(post(R"({"mosaicor.x":"1"})"));
+  ASSERT_TRUE(post(a, R"({"mosaicor.x":"1"})"));
   EXPECT_EQ(core::fs::readFile(settingsFile(t)).value(), R"({"mosaicor.x":"1"})");
-  EXPECT_FALSE(post(R"({"mosaicor.x":"2","mosaicor.y":null,"mosaicor.z":[]})"));
+  EXPECT_FALSE(post(a, R"({"mosaicor.x":"2","mosaicor.y":null,"mosaicor.z":[]})"));
   EXPECT_EQ(core::fs::readFile(settingsFile(t)).value(), R"({"mosaicor.x":"1"})");
 
   // Just over 32 MiB is refused; exactly 32 MiB is read.
   std::string head = R"({"mosaicor.big":")";
   std::string big = head + std::string(kPrefsLimit - head.size() - 2, 'a') + "\"}";
   ASSERT_EQ(big.size(), kPrefsLimit);
-  ASSERT_TRUE(post(big));
+  ASSERT_TRUE(post(a, big));
   EXPECT_EQ(std::filesystem::file_size(settingsFile(t)), kPrefsLimit);
-  ASSERT_TRUE(post(R"({"mosaicor.x":"1"})"));
-  auto tooBig = post(big.substr(0, big.size() - 2) + "a\"}");
+  ASSERT_TRUE(post(a, R"({"mosaicor.x":"1"})"));
+  auto tooBig = post(a, big.substr(0, big.size() - 2) + "a\"}");
   ASSERT_FALSE(tooBig);
   EXPECT_EQ(tooBig.error().message, "the page's settings are too big to keep");
   EXPECT_EQ(core::fs::readFile(settingsFile(t)).value(), R"({"mosaicor.x":"1"})");

@@ -41,11 +41,11 @@ Value info() {
 }
 
 // Whether the program shows its own window.
-bool ownWindow() { return mainWindow().exists(); }
+bool ownWindow(app& a) { return mainWindow(a).exists(); }
 
-Value showWindow() {
-  if (ownWindow()) {
-    mainWindow().show();
+Value showWindow(app& a) {
+  if (ownWindow(a)) {
+    mainWindow(a).show();
     return Writer().put("own", true).done();
   }
   return Writer().put("own", false).done();
@@ -58,10 +58,10 @@ Value quit(app& a) {
     std::lock_guard lock(a.mu);
     if (a.cancel) a.cancel();
   }
-  std::thread([] {
+  std::thread([&a] {
     std::this_thread::sleep_for(300ms);
-    if (ownWindow()) {
-      mainWindow().close();
+    if (ownWindow(a)) {
+      mainWindow(a).close();
       std::this_thread::sleep_for(3s);
     }
     exitProcess(0);
@@ -70,7 +70,7 @@ Value quit(app& a) {
 }
 
 Value bye(app& a) {
-  if (ownWindow()) return ok();
+  if (ownWindow(a)) return ok();
   clock::time_point seen;
   {
     std::lock_guard lock(a.mu);
@@ -108,9 +108,9 @@ Value diagLogRoute(const Request& req) {
   return diagLog(text ? *text : std::string());
 }
 
-Value feedInfo(const app& a) {
+Value feedInfo(app& a) {
   feedStatus s = a.feed.snapshot();
-  s.OwnWindow = ownWindow();
+  s.OwnWindow = ownWindow(a);
   return toJSON(s);
 }
 
@@ -138,10 +138,10 @@ void addAppRoutes(Routes& routes, app& a, const std::string& serverURL) {
   routes.handle("/api/open-link", api(a, openLink));
   routes.handle("/api/quit", api(a, always([&a](const Request&) { return quit(a); })));
   routes.handle("/api/bye", api(a, always([&a](const Request&) { return bye(a); })));
-  routes.handle("/api/show", api(a, always([](const Request&) { return showWindow(); })));
+  routes.handle("/api/show", api(a, always([&a](const Request&) { return showWindow(a); })));
   routes.handle("/api/log", api(a, always(diagLogRoute)));
   routes.handle("/api/feed", api(a, always([&a](const Request&) { return feedInfo(a); })));
-  routes.handle("/api/prefs", api(a, savePrefs));
+  routes.handle("/api/prefs", api(a, [&a](const Request& req) { return savePrefs(a, req); }));
   routes.handle("/api/reveal", api(a, revealFile));
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/app.h"
 #include "app/diag.h"
 #include "app/env.h"
 #include "core/fs.h"
@@ -73,16 +74,18 @@ Navigation navigation(std::string_view pageUrl, std::string_view target) {
 
 namespace {
 
-NullHost theNullHost;
-std::atomic<UiHost*> theMainWindow{&theNullHost};
+NullHost theNullHost;  // has no state: every app object without a window shares it
 
 }  // namespace
 
-UiHost& mainWindow() { return *theMainWindow.load(); }
+UiHost& mainWindow(app& a) {
+  UiHost* host = a.window.load();
+  return host ? *host : theNullHost;
+}
 
 std::filesystem::path webviewDataPath() { return core::fs::userCacheDir() / "Lumastrider" / "WebView2"; }
 
-bool runWindow(UiHost& host, const std::string& url, const WindowDeps& deps) {
+bool runWindow(app& a, UiHost& host, const std::string& url, const WindowDeps& deps) {
   if (auto version = host.available(); !version) {
     logf(kWarn, "WebKitGTK isn't installed ({}), so the page opens in a browser window", version.error().message);
     return false;
@@ -98,8 +101,8 @@ bool runWindow(UiHost& host, const std::string& url, const WindowDeps& deps) {
     if (!deps.openLink) return;
     if (auto r = deps.openLink(link); !r) logf(kWarn, "Couldn't open {}: {}", link, r.error().message);
   };
-  spec.ready = [&host] {
-    theMainWindow.store(&host);
+  spec.ready = [&a, &host] {
+    a.window.store(&host);
     logf(kInfo, "Opened in Lumastrider's own window (WebKitGTK)");
   };
   if (auto r = host.run(spec); !r) {

@@ -15,6 +15,8 @@
 
 namespace app {
 
+struct app;
+
 inline constexpr std::string_view kWindowTitle = "Lumastrider";
 // The question before closing while a conversion job runs, or while the playout is on air.
 inline constexpr std::string_view kCloseJobQuestion = "Videos are still being made. Quitting stops them.\n\nQuit anyway?";
@@ -119,9 +121,9 @@ class NullHost : public UiHost {
 // Returns the GTK and WebKitGTK host.
 std::unique_ptr<UiHost> gtkHost();
 
-// Returns the host of the own window once runWindow has shown it, else a NullHost. Its
-// show and close are the window's hooks; the playout posts to the window's thread.
-UiHost& mainWindow();
+// Returns the host of the own window once runWindow has shown it for a, else a NullHost.
+// Its show and close are the window's hooks; the playout posts to the window's thread.
+UiHost& mainWindow(app& a);
 
 // Returns the web view's data folder: the user's cache folder joined with
 // "Lumastrider" and "WebView2" (the playout's output window shares it).
@@ -130,7 +132,7 @@ std::filesystem::path webviewDataPath();
 // Runs the own window on host at url (the page address with "&w=1") until it closes.
 // Returns false, with a warning logged, when the window could not be shown. After a
 // close that cancelled a running job it waits 300 ms before returning. At most once
-// per process: host stays the main window, so it must live as long as the process.
-bool runWindow(UiHost& host, const std::string& url, const WindowDeps& deps);
+// per app object: host stays its main window, so it must outlive a.
+bool runWindow(app& a, UiHost& host, const std::string& url, const WindowDeps& deps);
 
 }  // namespace app

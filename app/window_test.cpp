@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "app/diag.h"
 #include "app/fake_host.h"
 
@@ -30,19 +31,12 @@ std::vector<std::string> logSince(int64_t mark) {
 
 int64_t logMark() { return theLog().since(0).second; }
 
-// Returns a new fake host that lives as long as the process, since a host that shows
-// stays the main window.
-FakeHost& newHost() {
-  static std::deque<FakeHost> hosts;
-  return hosts.emplace_back();
-}
-
 // Runs the own window on host on a thread of its own, as the main thread would.
 struct WindowRun {
-  WindowRun(FakeHost& host, WindowDeps deps) : deps(std::move(deps)) {
-    thread = std::thread([&host, this] {
+  WindowRun(app::app& a, FakeHost& host, WindowDeps deps) : deps(std::move(deps)) {
+    thread = std::thread([&a, &host, this] {
       auto start = std::chrono::steady_clock::now();
-      shown = runWindow(host, "http://127.0.0.1:47613/?t=abc&w=1", this->deps);
+      shown = runWindow(a, host, "http://127.0.0.1:47613/?t=abc&w=1", this->deps);
       took = std::chrono::steady_clock::now() - start;
     });
     while (!host.exists()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -63,7 +57,12 @@ class WindowTest : public ::testing::Test {
     ::unsetenv("LUMASTRIDER_INSPECT");
     ::unsetenv("LUMASTRIDER_SELFTEST");
   }
+  // Returns a new fake host that lives as long as the test's app object.
+  FakeHost& newHost() { return hosts.emplace_back(); }
+
   stdfs::path cache;
+  std::deque<FakeHost> hosts;  // before a, so a host outlives the app object that shows it
+  app::app a{"ffmpeg", "ffmpeg", "t"};
 };
 
 }  // namespace
@@ -132,7 +131,7 @@ TEST_F(WindowTest, ClosesAtOnceWhenNothingRuns) {
   FakeHost& host = newHost();
   int64_t mark = logMark();
   bool stopAsked = false;
-  WindowRun run(host, {[] { return false; }, [] { return false; }, [&] {
+  WindowRun run(a, host, {[] { return false; }, [] { return false; }, [&] {
                  stopAsked = true;
                  return false;
                }});
@@ -148,13 +147,13 @@ TEST_F(WindowTest, ClosesAtOnceWhenNothingRuns) {
   EXPECT_EQ(host.spec.dataDir, cache / "Lumastrider" / "WebView2");
   EXPECT_FALSE(host.spec.inspect);
   EXPECT_EQ(host.spec.selftest, "");
-  EXPECT_EQ(&mainWindow(), &host);
+  EXPECT_EQ(&mainWindow(a), &host);
 }
 
 TEST_F(WindowTest, AsksWhileAJobRunsAndWaitsAfterCancellingIt) {
   FakeHost& host = newHost();
   bool running = true;
-  WindowRun run(host, {[&] { return running; }, {}, [&] { return std::exchange(running, false); }});
+  WindowRun run(a, host, {[&] { return running; }, {}, [&] { return std::exchange(running, false); }});
   host.userClose(false);  // No: the job goes on
   host.userClose(true);
   run.join();
@@ -167,7 +166,7 @@ TEST_F(WindowTest, AsksWhileAJobRunsAndWaitsAfterCancellingIt) {
 
 TEST_F(WindowTest, AsksWhileThePlayoutIsOnAir) {
   FakeHost& host = newHost();
-  WindowRun run(host, {[] { return false; }, [] { return true; }, {}});
+  WindowRun run(a, host, {[] { return false; }, [] { return true; }, {}});
   host.userClose(true);
   run.join();
   EXPECT_THAT(host.calls(), ElementsAre("asked: " + std::string(kCloseLiveQuestion), "destroyed"));
@@ -175,11 +174,11 @@ TEST_F(WindowTest, AsksWhileThePlayoutIsOnAir) {
 
 TEST_F(WindowTest, ShowsAndClosesFromAnyThreadWithoutAsking) {
   FakeHost& host = newHost();
-  WindowRun run(host, {[] { return true; }, {}, {}});
-  ASSERT_EQ(&mainWindow(), &host);
-  std::thread([] {
-    mainWindow().show();
-    mainWindow().close();
+  WindowRun run(a, host, {[] { return true; }, {}, {}});
+  ASSERT_EQ(&mainWindow(a), &host);
+  std::thread([this] {
+    mainWindow(a).show();
+    mainWindow(a).close();
   }).join();
   run.join();
   EXPECT_TRUE(run.shown);
@@ -190,7 +189,7 @@ TEST_F(WindowTest, ReadsInspectAndSelftest) {
   ::setenv("LUMASTRIDER_INSPECT", "1", 1);
   ::setenv("LUMASTRIDER_SELFTEST", "fetch('/api/info')", 1);
   FakeHost& host = newHost();
-  WindowRun run(host, {});
+  WindowRun run(a, host, {});
   host.close();
   run.join();
   EXPECT_TRUE(host.spec.inspect);
@@ -198,7 +197,8 @@ TEST_F(WindowTest, ReadsInspectAndSelftest) {
 
   ::setenv("LUMASTRIDER_INSPECT", "", 1);  // set but empty counts as unset
   FakeHost& again = newHost();
-  WindowRun run2(again, {});
+  app::app other("ffmpeg", "ffmpeg", "t");
+  WindowRun run2(other, again, {});
   again.close();
   run2.join();
   EXPECT_FALSE(again.spec.inspect);
@@ -213,7 +213,7 @@ TEST_F(WindowTest, HandsOutsideLinksToTheDefaultBrowser) {
     if (link.starts_with("mailto:")) return core::fail("no mail program");
     return {};
   };
-  WindowRun run(host, deps);
+  WindowRun run(a, host, deps);
   int64_t mark = logMark();
   host.post([&] {
     host.spec.openExternal("https://lumastrider.example/help");
@@ -243,10 +243,10 @@ TEST_F(WindowTest, LogsWhyItCouldNotShow) {
     host.version = c.version;
     host.failure = c.failure;
     int64_t mark = logMark();
-    UiHost* before = &mainWindow();
-    EXPECT_FALSE(runWindow(host, "http://127.0.0.1:1/?t=x&w=1", {}));
+    UiHost* before = &mainWindow(a);
+    EXPECT_FALSE(runWindow(a, host, "http://127.0.0.1:1/?t=x&w=1", {}));
     EXPECT_THAT(logSince(mark), ElementsAre(c.line));
-    EXPECT_EQ(&mainWindow(), before);  // not the main window
+    EXPECT_EQ(&mainWindow(a), before);  // not the main window
   }
 }
 
