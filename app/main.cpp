@@ -35,6 +35,7 @@
 #include "jobs/routes.h"
 #include "patterns/routes.h"
 #include "playlists/routes.h"
+#include "playout/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
 
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
   patterns::addPatternRoutes(routes, *a);
   design::addDesignRoutes(routes, *a);
   playlists::playlistRoutes(routes, *a);
+  playout::addPlayoutRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 
@@ -179,7 +181,8 @@ int main(int argc, char** argv) {
     }).detach();
     if (!app::envSet("LUMASTRIDER_BROWSER")) {
       auto host = app::gtkHost();
-      app::WindowDeps deps{[a] { return a->jobRunning(); }, {}, [a] { return a->stopJob(); }, app::openBrowser};
+      app::WindowDeps deps{[a] { return a->jobRunning(); }, playout::playoutLive, [a] { return a->stopJob(); },
+                           app::openBrowser};
       if (app::runWindow(*a, *host, pageAddress + "&w=1", deps)) app::exitProcess(0);
     }
     if (auto r = app::openAppWindow(pageAddress); !r) {

@@ -42,20 +42,8 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/approval/list", false},
     {"/api/approval/pick", false},
     {"/api/approval/mail", false},
-    // Playout (addPlayoutRoutes)
-    {"/output", true},
-    {"/playout/media/", true},
-    {"/api/playout/state", false},
-    {"/api/playout/wait", false},
-    {"/api/playout/show", false},
-    {"/api/playout/go", false},
-    {"/api/playout/report", false},
-    {"/api/playout/pick", false},
-    {"/api/playout/displays", false},
-    {"/api/playout/output/open", false},
-    {"/api/playout/output/close", false},
+    // Playout sender (the rest of the playout: addPlayoutRoutes)
     {"/api/playout/send", false},
-    {"/api/playout/refresh", false},
 };
 
 constexpr std::string_view kUnbuilt = "this part of Lumastrider isn't built yet";

@@ -20,17 +20,15 @@ bool changeSignal::waitFor(std::chrono::milliseconds limit, const std::function<
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock lock(mu_);
   while (!closed_) {
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    auto until = gone ? std::min(deadline, now + slice) : deadline;
-    cv_.wait_until(lock, until, [&] { return closed_; });
-    if (closed_) break;
     if (gone) {
       lock.unlock();
       bool left = gone();
       lock.lock();
       if (left) return closed_;
     }
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    cv_.wait_until(lock, gone ? std::min(deadline, now + slice) : deadline, [&] { return closed_; });
   }
   return true;
 }

@@ -49,13 +49,14 @@ export async function namespace() {
       return child;
     },
     // Sends one HTTP request to 127.0.0.1:port inside the namespace. host: the Host
-    // header (null: none). Resolves {status, headers, body, bytes} (bytes: the body as a Buffer).
-    request(urlPath, { port = PORT, method = 'GET', headers = {}, body, host } = {}) {
+    // header (null: none); signal: an AbortSignal that drops the request. Resolves
+    // {status, headers, body, bytes} (bytes: the body as a Buffer).
+    request(urlPath, { port = PORT, method = 'GET', headers = {}, body, host, signal } = {}) {
       return new Promise((resolve, reject) => {
         const h = { ...headers };
         if (host !== null) h.Host = host ?? `127.0.0.1:${port}`;
         const req = http.request({
-          method, path: urlPath, headers: h, setHost: false,
+          method, path: urlPath, headers: h, setHost: false, signal,
           createConnection: () => {
             const s = net.connect(sock);
             s.write(`${port}\n`);
