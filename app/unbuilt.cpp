@@ -26,8 +26,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/design/names/cancel", false},
     {"/api/fonts", false},
     {"/api/fonts/file", true},
-    // The playout's playlist route
-    {"/api/playout/playlist", false},
     // Online services
     {"/api/feed/check", false},
     {"/api/feed/soon", false},

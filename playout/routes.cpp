@@ -12,6 +12,7 @@
 #include "playout/client_gone.h"
 #include "playout/controller.h"
 #include "playout/pick.h"
+#include "playout/playlist.h"
 #include "playout/screen.h"
 #include "ui/embedded.h"
 
@@ -195,6 +196,8 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/output/close",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
   routes.handle("/api/playout/refresh", app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
+  // Registered here rather than with the playlist routes: the playlists do not depend on the playout.
+  routes.handle("/api/playout/playlist", withBody(a, [](std::string_view b) { return playoutPlaylist(b); }));
 }
 
 }  // namespace playout

@@ -181,4 +181,51 @@ describe('playout routes', () => {
     assert.equal(afterClose.closed, before.closed + 1);
     assert.equal(afterClose.ver, before.ver + 1);
   });
+
+  test('a playlist period becomes the loop, and its plays are logged per ribbon', async () => {
+    const show = (await app.api('/api/playout/state')).json.show;
+    show.ribbons = [{ name: 'Bowl', w: 13408, h: 80, x0: 0, y: 0 }, { name: 'Fascia', w: 7168, h: 80, x0: 0, y: 560 }];
+    await app.api('/api/playout/show', show);
+    const files = (n) => ({ 'Stadium Bowl': `/v/${n}_13408x80.mp4`, Fascia: ` /v/${n}_7168x80.mp4 ` });
+    const playlist = {
+      match: { name: 'Cup Final', date: '2026-05-02' },
+      screens: [{ name: 'Stadium Bowl', w: 13408, h: 80, fps: 50 }, { name: 'Fascia', w: 7168, h: 80, fps: 50 }],
+      sponsors: [
+        { id: 'acme', name: 'Acme', seconds: 10, files: files('acme'), spots: { p1: 2 } },
+        { id: 'bee', name: 'Bee', seconds: 10, files: files('bee'), spots: { p1: 1 } },
+      ],
+      periods: [{ id: 'p1', name: 'First Half', seconds: 50, fill: true }],
+    };
+    const unnamed = await app.api('/api/playout/playlist', { playlist: { ...playlist, match: { name: ' ' } }, period: 'p1' });
+    assert.equal(unnamed.json.error, 'give the match a name in the Playlist section first: the plays are logged under it');
+
+    const res = await app.api('/api/playout/playlist', { playlist, period: 'first half' });
+    assert.equal(res.status, 200, res.body);
+    const loop = res.json.show.loop;
+    assert.deepEqual(loop.map((c) => c.id.replace(/-.*/, '-')), ['pl1-', 'pl2-', 'pl3-']);
+    assert.deepEqual(res.json.show.playlist, {
+      match: 'Cup Final', date: '2026-05-02', period: 'First Half', screens: { Bowl: 'Stadium Bowl', Fascia: 'Fascia' },
+    });
+    assert.equal(loop[0].files.Fascia, `/v/${loop[0].sponsor}_7168x80.mp4`);
+
+    const plays = path.join(env.dirs.app, 'plays');
+    const lines = () => (fs.existsSync(plays) ? fs.readdirSync(plays) : [])
+      .flatMap((f) => fs.readFileSync(path.join(plays, f), 'utf8').split('\n').filter(Boolean)).map((l) => JSON.parse(l));
+    await app.api('/api/playout/report', { ended: { id: loop[0].id, seconds: 0, cut: false } });
+    assert.equal(lines().length, 0);
+    await app.api('/api/playout/report', { ended: { id: loop[0].id, seconds: 12.5, cut: true } });
+    const logged = lines();
+    assert.equal(logged.length, 2);
+    assert.deepEqual(logged.map((l) => l.screen), ['Stadium Bowl', 'Fascia']);
+    for (const l of logged) {
+      assert.equal(l.at, logged[0].at);
+      assert.equal(l.source, 'player');
+      assert.equal(l.cut, true);
+      assert.equal(l.seconds, 12.5);
+      assert.equal(l.sponsor, loop[0].sponsor);
+      assert.equal(l.period, 'First Half');
+      assert.equal(l.match, 'Cup Final');
+    }
+    assert.ok(Math.abs(Date.parse(logged[0].at) - (Date.now() - 12500)) < 5000);
+  });
 });
