@@ -36,14 +36,14 @@ describe('playout routes', () => {
     assert.equal((await wait(-1)).json.ver, ver);
     assert.ok(Date.now() - t0 < 1000);
 
-    t0 = Date.now();
     const waits = Array.from({ length: 50 }, () => wait(ver));
     await sleep(300);
+    t0 = Date.now();
     const go = await app.api('/api/playout/go', { kind: 'black' });
     assert.equal(go.json.ver, ver + 1);
     assert.equal(go.json.cmd.kind, 'black');
     const woken = await Promise.all(waits);
-    assert.ok(Date.now() - t0 < 1300, `${Date.now() - t0} ms`);
+    assert.ok(Date.now() - t0 < 1000, `${Date.now() - t0} ms after the change`);
     for (const w of woken) assert.equal(w.json.ver, ver + 1);
   });
 
