@@ -27,7 +27,7 @@ std::atomic<controller*> playoutInstance{nullptr};
 
 constexpr std::string_view kMediaPrefix = "/playout/media/";
 
-bool ownWindow() { return app::mainWindow().exists(); }
+bool ownWindow(app::app& a) { return app::mainWindow(a).exists(); }
 
 // A JSON route that takes the body whole.
 template <class F>
@@ -95,8 +95,8 @@ Value refresh(controller& p) {
   return toJSON(p.view());
 }
 
-Value displays() {
-  return Writer().put("displays", listDisplays()).put("native", ownWindow()).done();
+Value displays(app::app& a) {
+  return Writer().put("displays", listDisplays()).put("native", ownWindow(a)).done();
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ bool mediaName(std::string_view name) {
 core::Result<Value> openOutput(controller& p, std::string_view body) {
   auto b = core::json::decode<openBody>(body);
   if (!b) return std::unexpected(b.error());
-  if (!ownWindow()) return Writer().put("native", false).put("url", "/output?t=" + p.a.token).done();
+  if (!ownWindow(p.a)) return Writer().put("native", false).put("url", "/output?t=" + p.a.token).done();
   std::string label = "a window";
   if (!b->Windowed) {
     auto list = listDisplays();
@@ -158,7 +158,7 @@ core::Result<Value> openOutput(controller& p, std::string_view body) {
 }
 
 Value closeOutput(controller& p) {
-  if (ownWindow()) hideOutputWindow();
+  if (ownWindow(p.a)) hideOutputWindow();
   {
     std::lock_guard lock(p.mu);
     ++p.closed;
@@ -191,7 +191,7 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/go", withBody(a, [p](std::string_view b) { return p->goCmd(b); }));
   routes.handle("/api/playout/report", withBody(a, [p](std::string_view b) { return p->report(b); }));
   routes.handle("/api/playout/pick", withBody(a, [p](std::string_view b) { return pick(*p, b); }));
-  routes.handle("/api/playout/displays", app::api(a, [](const app::Request&) -> core::Result<Value> { return displays(); }));
+  routes.handle("/api/playout/displays", app::api(a, [&a](const app::Request&) -> core::Result<Value> { return displays(a); }));
   routes.handle("/api/playout/output/open", withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
   routes.handle("/api/playout/output/close",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
