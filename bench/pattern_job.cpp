@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
+#include "bench/ratio.h"
 #include "core/proc.h"
 #include "media/audio.h"
 #include "patterns/encode.h"
@@ -78,27 +78,8 @@ void BM_PlainFFmpeg(benchmark::State& state) {
 BENCHMARK(BM_PatternJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Remembers each benchmark's mean real time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, plain = 0;
-  for (const auto& [name, s] : reporter.seconds) {
-    if (name.starts_with("BM_PatternJob")) ours = s;
-    if (name.starts_with("BM_PlainFFmpeg")) plain = s;
-  }
-  if (ours > 0 && plain > 0) std::printf("Pattern job / plain ffmpeg: %.3f (goal: at most 1.10)\n", ours / plain);
-  benchmark::Shutdown();
+  return bench::runRatio(argc, argv, "BM_PatternJob", "BM_PlainFFmpeg", "Pattern job / plain ffmpeg", 1.10);
 }

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
+#include "bench/ratio.h"
 #include "core/proc.h"
 #include "playout/controller.h"
 
@@ -71,27 +71,8 @@ void BM_PlainFFmpeg(benchmark::State& state) {
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Remembers each benchmark's mean real time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, plain = 0;
-  for (const auto& [name, s] : reporter.seconds) {
-    if (name.starts_with("BM_Prepare")) ours = s;
-    if (name.starts_with("BM_PlainFFmpeg")) plain = s;
-  }
-  if (ours > 0 && plain > 0) std::printf("prepare / plain ffmpeg: %.3f (goal: at most 1.03)\n", ours / plain);
-  benchmark::Shutdown();
+  return bench::runRatio(argc, argv, "BM_Prepare", "BM_PlainFFmpeg", "prepare / plain ffmpeg", 1.03);
 }
