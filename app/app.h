@@ -73,8 +73,11 @@ struct app {
   std::atomic<UiHost*> window{nullptr};  // the own window's host once runWindow showed it
 
   app(std::string ffmpeg, std::string ffmpegHap, std::string token)
-      : ffmpeg(std::move(ffmpeg)), ffmpegHap(std::move(ffmpegHap)), token(std::move(token)),
-        lastSeen(clock::now()), started(lastSeen) {}
+      : ffmpeg(std::move(ffmpeg)),
+        ffmpegHap(std::move(ffmpegHap)),
+        token(std::move(token)),
+        lastSeen(clock::now()),
+        started(lastSeen) {}
 
   // Returns whether the job slot says a job runs.
   bool jobRunning();

@@ -16,9 +16,7 @@ namespace app {
 
 namespace stdfs = std::filesystem;
 
-core::Result<> openBrowser(const std::string& link) {
-  return core::proc::start({.argv = {"xdg-open", link}});
-}
+core::Result<> openBrowser(const std::string& link) { return core::proc::start({.argv = {"xdg-open", link}}); }
 
 std::vector<stdfs::path> appBrowsers() {
   std::vector<stdfs::path> found;
@@ -67,8 +65,10 @@ core::Result<std::string> redirectTo(const std::string& address) {
   if (!path) return std::unexpected(path.error());
   std::error_code ec;
   stdfs::create_directories(path->parent_path(), ec);
-  std::string html = "<!doctype html><meta charset=\"utf-8\"><title>Lumastrider</title>"
-                     "<meta http-equiv=\"refresh\" content=\"0; url=" + escaped(address) + "\">\n";
+  std::string html =
+      "<!doctype html><meta charset=\"utf-8\"><title>Lumastrider</title>"
+      "<meta http-equiv=\"refresh\" content=\"0; url=" +
+      escaped(address) + "\">\n";
   if (auto r = core::fs::atomicWrite(*path, html, stdfs::perms(0600)); !r) return std::unexpected(r.error());
   return fileURL(*path);
 }

@@ -92,10 +92,10 @@ TEST_F(BrowserTest, OpensAnAppWindowWithItsOwnProfileAndNoTokenOnItsCommandLine)
   fake("xdg-open");
   int64_t mark = theLog().since(0).second;
   ASSERT_TRUE(openAppWindow(kAddress));
-  EXPECT_THAT(argsOf("google-chrome"),
-              ElementsAre("--app=" + redirectUrl(), "--no-first-run", "--no-default-browser-check",
-                          "--window-size=1320,960",
-                          "--user-data-dir=" + (root / "config" / "Lumastrider" / "window").string()));
+  EXPECT_THAT(
+      argsOf("google-chrome"),
+      ElementsAre("--app=" + redirectUrl(), "--no-first-run", "--no-default-browser-check", "--window-size=1320,960",
+                  "--user-data-dir=" + (root / "config" / "Lumastrider" / "window").string()));
   EXPECT_THAT(logSince(mark), ElementsAre("info Opened in an app window (google-chrome)"));
   EXPECT_THAT(argsOf("microsoft-edge", false), IsEmpty());
   EXPECT_THAT(argsOf("xdg-open", false), IsEmpty());

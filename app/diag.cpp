@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "app/paths.h"
@@ -85,9 +85,9 @@ void Log::add(std::string_view kind, std::string_view msg) {
     size_t end = msg.find('\n', start);
     std::string_view piece = msg.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     ring_.push_back(logLine{++seq_, now, std::string(kind), std::string(piece)});
     file_.write(ring_.back());
     if (end == std::string_view::npos) break;

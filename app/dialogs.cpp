@@ -40,8 +40,8 @@ core::Result<std::vector<std::string>> runDialog(const std::vector<std::string>&
   if (exit->code == 1 && exit->signal == 0 && errors.find("cannot open display") == std::string::npos) return {};
   if (!exit->ok()) {
     std::vector<std::string> said = core::splitLines(errors);
-    std::string reason = exit->signal ? fmt::format("killed by signal {}", exit->signal)
-                                      : fmt::format("exit status {}", exit->code);
+    std::string reason =
+        exit->signal ? fmt::format("killed by signal {}", exit->signal) : fmt::format("exit status {}", exit->code);
     if (!said.empty()) reason += ": " + said.back();
     return core::failf("{} failed: {}", label, reason);
   }
@@ -63,7 +63,8 @@ core::Result<std::vector<std::string>> windowsPick(bool multiple) {
 core::Result<std::string> pickFile() { return firstLine(windowsPick(false)); }
 
 core::Result<std::string> pickFolder() {
-  return firstLine(runDialog({"--file-selection", "--directory", "--title=Choose where to save the files"}, kFolderLabel));
+  return firstLine(
+      runDialog({"--file-selection", "--directory", "--title=Choose where to save the files"}, kFolderLabel));
 }
 
 }  // namespace app

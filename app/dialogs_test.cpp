@@ -29,8 +29,9 @@ TEST(Dialogs, SeveralFilesOneALine) {
   auto paths = windowsPick(true);
   ASSERT_TRUE(paths) << paths.error().message;
   EXPECT_EQ(*paths, (std::vector<std::string>{"/v/a|b.mp4", "/v/c d.mkv"}));
-  EXPECT_EQ(t.args("zenity"),
-            std::string("--file-selection\n--title=Choose the videos to convert\n--multiple\n--separator=\n\n") + kFilter);
+  EXPECT_EQ(
+      t.args("zenity"),
+      std::string("--file-selection\n--title=Choose the videos to convert\n--multiple\n--separator=\n\n") + kFilter);
 }
 
 TEST(Dialogs, PickFolder) {
@@ -65,10 +66,12 @@ TEST(Dialogs, CancelAndFailures) {
     std::string err;
     if (c.folder) {
       auto r = pickFolder();
-      if (r) got = *r; else err = r.error().message;
+      if (r) got = *r;
+      else err = r.error().message;
     } else {
       auto r = pickFile();
-      if (r) got = *r; else err = r.error().message;
+      if (r) got = *r;
+      else err = r.error().message;
     }
     EXPECT_EQ(got, "") << c.script;
     EXPECT_EQ(err, c.err) << c.script;

@@ -60,8 +60,8 @@ core::Result<> writeInstanceFile(const instanceInfo& info) {
   if (!path) return std::unexpected(path.error());
   std::error_code ec;
   stdfs::create_directories(path->parent_path(), ec);
-  auto text = core::json::dump(
-      core::json::Writer().put("url", info.url).put("token", info.token).put("pid", info.pid).done());
+  auto text =
+      core::json::dump(core::json::Writer().put("url", info.url).put("token", info.token).put("pid", info.pid).done());
   return core::fs::atomicWrite(*path, *text + "\n", stdfs::perms(0600));
 }
 

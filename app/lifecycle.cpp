@@ -55,8 +55,7 @@ void handleTermSignals() {
   ::sigaction(SIGINT, &sa, nullptr);
   std::thread([] {
     char c;
-    while (::read(wake[0], &c, 1) < 0 && errno == EINTR) {
-    }
+    while (::read(wake[0], &c, 1) < 0 && errno == EINTR) {}
     exitProcess(termStatus.load());
   }).detach();
 }

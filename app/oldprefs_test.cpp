@@ -56,7 +56,8 @@ class browserStore {
 
 size_t tempCopies(const stdfs::path& tmp) {
   size_t n = 0;
-  for (const auto& e : stdfs::directory_iterator(tmp)) n += e.path().filename().string().starts_with("lumastrider-storage-");
+  for (const auto& e : stdfs::directory_iterator(tmp))
+    n += e.path().filename().string().starts_with("lumastrider-storage-");
   return n;
 }
 
@@ -88,7 +89,8 @@ TEST(OldPrefs, ReadBrowserStoragePrefersTheDefaultPort) {
   store.put(pageKey("http://127.0.0.1:47613", utf16(u"mosaicor.name")), utf16(u"\"Zoë 決勝\""));
   store.put(pageKey("http://127.0.0.1:47613", latin1("other.key")), latin1("1"));
   store.put(pageKey("http://127.0.0.1:47613", latin1("mosaicor.bad")), "\x07??");
-  for (const char* k : {"mosaicor.a", "mosaicor.b", "mosaicor.c"}) store.put(pageKey("http://localhost:47613", latin1(k)), latin1("2"));
+  for (const char* k : {"mosaicor.a", "mosaicor.b", "mosaicor.c"})
+    store.put(pageKey("http://localhost:47613", latin1(k)), latin1("2"));
   store.put(pageKey("https://example.com", latin1("mosaicor.z")), latin1("3"));
   store.put("META:http://127.0.0.1:47613", "meta");
   store.put("VERSION", "1");
@@ -106,8 +108,10 @@ TEST(OldPrefs, ReadBrowserStorageTakesTheOriginWithMostKeys) {
   t.setEnv("TMPDIR", t.dir().string());
   stdfs::path dir = t.dir() / "leveldb";
   browserStore store(dir);
-  for (const char* k : {"mosaicor.a", "mosaicor.b", "mosaicor.c"}) store.put(pageKey("http://127.0.0.1:50123/", latin1(k)), latin1("5"));
-  for (const char* k : {"mosaicor.a", "mosaicor.d"}) store.put(pageKey("http://localhost:47613", latin1(k)), latin1("6"));
+  for (const char* k : {"mosaicor.a", "mosaicor.b", "mosaicor.c"})
+    store.put(pageKey("http://127.0.0.1:50123/", latin1(k)), latin1("5"));
+  for (const char* k : {"mosaicor.a", "mosaicor.d"})
+    store.put(pageKey("http://localhost:47613", latin1(k)), latin1("6"));
   store.put(pageKey("http://127.0.0.1:476130", latin1("mosaicor.x")), latin1("7"));
   store.close();
   auto got = readBrowserStorage(dir);

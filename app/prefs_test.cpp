@@ -62,9 +62,11 @@ TEST(Prefs, SavePrefsKeepsThePageKeysAndReleasesTheSignal) {
 TEST(Prefs, WritePrefsEscapesForTheScriptElement) {
   testTools t;
   t.setEnv("XDG_CONFIG_HOME", t.dir().string());
-  ASSERT_TRUE(writePrefs({{"mosaicor.b", "\"</script><b>&\u2028\u2029\""}, {"ls.from", "browser"}, {"mosaicor.a", "é"}}));
-  EXPECT_EQ(core::fs::readFile(settingsFile(t)).value(),
-            R"({"ls.from":"browser","mosaicor.a":"é","mosaicor.b":"\"\u003c/script\u003e\u003cb\u003e\u0026\u2028\u2029\""})");
+  ASSERT_TRUE(
+      writePrefs({{"mosaicor.b", "\"</script><b>&\u2028\u2029\""}, {"ls.from", "browser"}, {"mosaicor.a", "é"}}));
+  EXPECT_EQ(
+      core::fs::readFile(settingsFile(t)).value(),
+      R"({"ls.from":"browser","mosaicor.a":"é","mosaicor.b":"\"\u003c/script\u003e\u003cb\u003e\u0026\u2028\u2029\""})");
   EXPECT_FALSE(std::filesystem::exists(settingsFile(t).string() + ".new"));
 
   // A write that can't happen leaves the old file as it was.

@@ -36,10 +36,11 @@ std::string fileURI(const std::string& path) {
 bool showItems(const std::string& uri) {
   std::string gdbus = core::proc::lookPath("gdbus");
   if (gdbus.empty()) return false;
-  auto exit = core::proc::run({.argv = {gdbus, "call", "--session", "--timeout", "5", "--dest",
-                                        "org.freedesktop.FileManager1", "--object-path", "/org/freedesktop/FileManager1",
-                                        "--method", "org.freedesktop.FileManager1.ShowItems", "['" + uri + "']", ""}},
-                              {.onStderr = [](std::string_view) {}, .discardOut = true});
+  auto exit =
+      core::proc::run({.argv = {gdbus, "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.FileManager1",
+                                "--object-path", "/org/freedesktop/FileManager1", "--method",
+                                "org.freedesktop.FileManager1.ShowItems", "['" + uri + "']", ""}},
+                      {.onStderr = [](std::string_view) {}, .discardOut = true});
   return exit && exit->ok();
 }
 

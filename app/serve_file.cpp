@@ -118,11 +118,11 @@ fileReply planFileReply(std::string_view method, const std::function<std::string
 
 std::string contentTypeFor(const std::filesystem::path& path) {
   static const std::map<std::string, std::string, std::less<>> types = {
-      {".aac", "audio/aac"},        {".aif", "audio/aiff"},  {".aiff", "audio/aiff"}, {".flac", "audio/flac"},
-      {".m4a", "audio/mp4"},        {".mp3", "audio/mpeg"},  {".oga", "audio/ogg"},   {".ogg", "audio/ogg"},
-      {".opus", "audio/ogg"},       {".wav", "audio/wav"},   {".weba", "audio/webm"}, {".m4v", "video/mp4"},
-      {".mov", "video/quicktime"},  {".mp4", "video/mp4"},   {".webm", "video/webm"}, {".mkv", "video/x-matroska"},
-      {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"}, {".png", "image/png"},
+      {".aac", "audio/aac"},       {".aif", "audio/aiff"},  {".aiff", "audio/aiff"}, {".flac", "audio/flac"},
+      {".m4a", "audio/mp4"},       {".mp3", "audio/mpeg"},  {".oga", "audio/ogg"},   {".ogg", "audio/ogg"},
+      {".opus", "audio/ogg"},      {".wav", "audio/wav"},   {".weba", "audio/webm"}, {".m4v", "video/mp4"},
+      {".mov", "video/quicktime"}, {".mp4", "video/mp4"},   {".webm", "video/webm"}, {".mkv", "video/x-matroska"},
+      {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"}, {".png", "image/png"},
   };
   auto it = types.find(core::asciiLower(path.extension().string()));
   return it == types.end() ? "application/octet-stream" : it->second;
@@ -139,8 +139,8 @@ void serveFile(const Request& req, httplib::Response& res, const std::filesystem
     ::close(*f);
     delete f;
   });
-  fileReply r = planFileReply(req.method(), [&](const std::string& h) { return req.header(h); }, uint64_t(st.st_size),
-                              st.st_mtim);
+  fileReply r = planFileReply(
+      req.method(), [&](const std::string& h) { return req.header(h); }, uint64_t(st.st_size), st.st_mtim);
   // The reply carries its own range: the library must not cut the body again.
   const_cast<httplib::Request&>(req.http()).ranges.clear();
   res.status = r.status;

@@ -8,7 +8,9 @@ namespace app {
 namespace {
 
 TEST(ServeFile, PlanFileReply) {
-  const struct timespec mtime{784111777, 5};  // Sun, 06 Nov 1994 08:49:37 GMT
+  const struct timespec mtime {
+    784111777, 5
+  };  // Sun, 06 Nov 1994 08:49:37 GMT
   const std::string etag = "\"3e8-ae1b981bc490a05\"";
   struct {
     std::string method;
@@ -33,7 +35,12 @@ TEST(ServeFile, PlanFileReply) {
       {"GET", {{"If-None-Match", etag}}, 304, 0, 0, ""},
       {"GET", {{"If-None-Match", "\"other\", W/" + etag}}, 304, 0, 0, ""},
       {"GET", {{"If-None-Match", "*"}}, 304, 0, 0, ""},
-      {"GET", {{"If-None-Match", "\"other\""}, {"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT"}}, 200, 0, 1000, ""},
+      {"GET",
+       {{"If-None-Match", "\"other\""}, {"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT"}},
+       200,
+       0,
+       1000,
+       ""},
       {"GET", {{"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT"}}, 304, 0, 0, ""},
       {"GET", {{"If-Modified-Since", "Sun, 06 Nov 1994 08:49:36 GMT"}}, 200, 0, 1000, ""},
       {"GET", {{"If-Modified-Since", "yesterday"}}, 200, 0, 1000, ""},
@@ -44,12 +51,16 @@ TEST(ServeFile, PlanFileReply) {
       {"GET", {{"Range", "bytes=0-9"}, {"If-Range", "Sun, 06 Nov 1994 08:00:00 GMT"}}, 200, 0, 1000, ""},
   };
   for (const auto& c : cases) {
-    auto r = planFileReply(c.method, [&](const std::string& h) {
-      auto it = c.headers.find(h);
-      return it == c.headers.end() ? std::string() : it->second;
-    }, 1000, mtime);
+    auto r = planFileReply(
+        c.method,
+        [&](const std::string& h) {
+          auto it = c.headers.find(h);
+          return it == c.headers.end() ? std::string() : it->second;
+        },
+        1000, mtime);
     std::map<std::string, std::string> got(r.headers.begin(), r.headers.end());
-    std::string label = c.method + " " + (c.headers.empty() ? "" : c.headers.begin()->first + ": " + c.headers.begin()->second);
+    std::string label =
+        c.method + " " + (c.headers.empty() ? "" : c.headers.begin()->first + ": " + c.headers.begin()->second);
     EXPECT_EQ(r.status, c.status) << label;
     EXPECT_EQ(r.start, c.start) << label;
     EXPECT_EQ(r.length, c.length) << label;
@@ -59,7 +70,8 @@ TEST(ServeFile, PlanFileReply) {
     EXPECT_EQ(got["Accept-Ranges"], "bytes");
   }
   // An empty file has no satisfiable range.
-  auto empty = planFileReply("GET", [](const std::string& h) { return h == "Range" ? "bytes=0-" : ""; }, 0, mtime);
+  auto empty = planFileReply(
+      "GET", [](const std::string& h) { return h == "Range" ? "bytes=0-" : ""; }, 0, mtime);
   EXPECT_EQ(empty.status, 416);
 }
 

@@ -135,7 +135,8 @@ void writeJSON(httplib::Response& res, const core::json::Value& v) {
   auto text = core::json::dump(v);
   if (!text) {
     res.status = 500;
-    text = core::json::dump(core::json::Writer().put("error", "the answer can't be written as JSON: " + text.error().message).done());
+    text = core::json::dump(
+        core::json::Writer().put("error", "the answer can't be written as JSON: " + text.error().message).done());
   }
   res.set_content(*text + "\n", "application/json");
 }
@@ -151,9 +152,7 @@ RawHandler api(app& a, Operation op) {
     core::Result<core::json::Value> out;
     try {
       out = op(req);
-    } catch (const std::exception& e) {
-      out = core::fail(e.what());
-    }
+    } catch (const std::exception& e) { out = core::fail(e.what()); }
     if (!out) {
       std::string_view name = req.path();
       if (name.starts_with("/api/")) name.remove_prefix(5);
@@ -230,9 +229,8 @@ Server::Server() : http_(std::make_unique<httplib::Server>()) {
     req.drain();
   };
   auto plain = [dispatch](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, nullptr); };
-  auto withBody = [dispatch](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-    dispatch(req, res, &reader);
-  };
+  auto withBody = [dispatch](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) { dispatch(req, res, &reader); };
   // The method is never looked at: every method reaches every route.
   const std::string any = ".*";
   s.Get(any, plain).Options(any, plain);

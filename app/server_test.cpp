@@ -31,12 +31,24 @@ TEST(Server, LocalHost) {
     std::string host;
     bool ok;
   } cases[] = {
-      {"127.0.0.1:47613", true}, {"LOCALHOST", true}, {"localhost.:47613", true}, {"[::1]:47613", true},
-      {"::1", true},             {"[::1]", true},     {"127.0.0.1", true},        {"localhost:", true},
-      {"127.0.0.2", false},      {"example.com", false}, {"localhost..", false},  {"", false},
-      {"127.0.0.1.evil:80", false}, {"[::1]:1:2", false},
-      {std::string("127.0.0.1\0.evil", 15), false}, {std::string("127.0.0.1:47613\0x", 17), false},
-      {"127.0.0.%31", false}, {"localhost\t", false},
+      {"127.0.0.1:47613", true},
+      {"LOCALHOST", true},
+      {"localhost.:47613", true},
+      {"[::1]:47613", true},
+      {"::1", true},
+      {"[::1]", true},
+      {"127.0.0.1", true},
+      {"localhost:", true},
+      {"127.0.0.2", false},
+      {"example.com", false},
+      {"localhost..", false},
+      {"", false},
+      {"127.0.0.1.evil:80", false},
+      {"[::1]:1:2", false},
+      {std::string("127.0.0.1\0.evil", 15), false},
+      {std::string("127.0.0.1:47613\0x", 17), false},
+      {"127.0.0.%31", false},
+      {"localhost\t", false},
   };
   for (const auto& c : cases) EXPECT_EQ(localHost(c.host), c.ok) << c.host;
 }
@@ -69,9 +81,12 @@ TEST(Server, RoutesMatchExactlyOrBelowAFolder) {
   struct Case {
     std::string path, want;
   } cases[] = {
-      {"/api/preview", "/api/preview"},   {"/api/preview/image", "/api/preview/image"},
-      {"/api/preview/x", "/"},            {"/playout/media/", "/playout/media/"},
-      {"/playout/media/a/b.mov", "/playout/media/"}, {"/playout/mediax", "/"},
+      {"/api/preview", "/api/preview"},
+      {"/api/preview/image", "/api/preview/image"},
+      {"/api/preview/x", "/"},
+      {"/playout/media/", "/playout/media/"},
+      {"/playout/media/a/b.mov", "/playout/media/"},
+      {"/playout/mediax", "/"},
       {"/favicon.ico", "/"},
   };
   for (const auto& c : cases) {

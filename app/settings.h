@@ -17,7 +17,7 @@ struct buildSettings {
   std::string makerURL;                  // the maker's web address
   std::string ndiURL;                    // the NDI vendor's download page of the NDI 6 runtime
   std::vector<std::string> onlineBases;  // the online service's base addresses; none by default
-  std::string publicKey;                 // Ed25519 key for signed tokens, 44 characters of standard Base64; empty: none
+  std::string publicKey;  // Ed25519 key for signed tokens, 44 characters of standard Base64; empty: none
 };
 
 // Returns this build's settings.

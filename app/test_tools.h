@@ -22,9 +22,8 @@ namespace app {
 class testTools {
  public:
   testTools() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ls-tools-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("ls-tools-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "bin");
     setEnv("PATH", (dir_ / "bin").string());  // only the stand-ins: no real desktop tool runs
@@ -53,13 +52,12 @@ class testTools {
   // are recorded one a line in dir()/<name>.args.
   void tool(const std::string& name, const std::string& body) {
     auto path = dir_ / "bin" / name;
-    std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir_ / (name + ".args")).string() + "'\n" + body + "\n";
+    std::string script =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir_ / (name + ".args")).string() + "'\n" + body + "\n";
     ASSERT_TRUE(core::fs::atomicWrite(path, script, std::filesystem::perms(0755)));
   }
   // Returns what a tool recorded; "" when it did not run.
-  std::string args(const std::string& name) const {
-    return core::fs::readFile(dir_ / (name + ".args")).value_or("");
-  }
+  std::string args(const std::string& name) const { return core::fs::readFile(dir_ / (name + ".args")).value_or(""); }
 
  private:
   std::filesystem::path dir_;

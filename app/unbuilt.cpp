@@ -49,7 +49,9 @@ constexpr std::string_view kUnbuilt = "this part of Lumastrider isn't built yet"
 }  // namespace
 
 void addUnbuiltRoutes(Routes& routes, app& a) {
-  Operation unbuilt = [](const Request&) -> core::Result<core::json::Value> { return core::fail(std::string(kUnbuilt)); };
+  Operation unbuilt = [](const Request&) -> core::Result<core::json::Value> {
+    return core::fail(std::string(kUnbuilt));
+  };
   for (const auto& r : kUnbuiltRoutes) {
     if (!r.raw) {
       routes.handle(std::string(r.path), api(a, unbuilt));

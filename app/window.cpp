@@ -1,8 +1,8 @@
 #include "app/window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -108,8 +108,7 @@ bool runWindow(app& a, UiHost& host, const std::string& url, const WindowDeps& d
   if (auto r = host.run(spec); !r) {
     if (r.error().stage == HostError::window)
       logf(kWarn, "Couldn't make the window ({}), so the page opens in a browser window", r.error().message);
-    else
-      logf(kWarn, "WebKitGTK didn't start, so the page opens in a browser window");
+    else logf(kWarn, "WebKitGTK didn't start, so the page opens in a browser window");
     return false;
   }
   if (deps.stopJob && deps.stopJob()) std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -19,7 +19,8 @@ struct app;
 
 inline constexpr std::string_view kWindowTitle = "Lumastrider";
 // The question before closing while a conversion job runs, or while the playout is on air.
-inline constexpr std::string_view kCloseJobQuestion = "Videos are still being made. Quitting stops them.\n\nQuit anyway?";
+inline constexpr std::string_view kCloseJobQuestion =
+    "Videos are still being made. Quitting stops them.\n\nQuit anyway?";
 inline constexpr std::string_view kCloseLiveQuestion =
     "The LED screens are playing. Quitting stops the output.\n\nQuit anyway?";
 

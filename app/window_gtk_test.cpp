@@ -99,9 +99,9 @@ class PageServer {
         paths_.push_back(request.substr(start, request.find(' ', start) - start));
       }
       std::string body = "<!doctype html><title>page</title><p>the page</p>";
-      std::string answer = fmt::format(
-          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
-          body.size(), body);
+      std::string answer =
+          fmt::format("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                      body.size(), body);
       core::proc::writeFull(c, answer.data(), answer.size());
     }
   }

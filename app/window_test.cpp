@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <thread>
 
@@ -87,10 +87,12 @@ TEST(WindowGeometry, FitsTheWorkAreaAtItsScale) {
 TEST(CloseQuestion, AsksAboutTheJobFirstAndTheOutputOnlyWithoutOne) {
   int liveAsked = 0;
   auto deps = [&](bool job, bool live) {
-    return WindowDeps{[job] { return job; }, [&liveAsked, live] {
+    return WindowDeps{[job] { return job; },
+                      [&liveAsked, live] {
                         ++liveAsked;
                         return live;
-                      }, {}};
+                      },
+                      {}};
   };
   EXPECT_EQ(closeQuestion(deps(false, false)), std::nullopt);
   EXPECT_EQ(closeQuestion(deps(false, true)), std::string(kCloseLiveQuestion));
@@ -131,10 +133,12 @@ TEST_F(WindowTest, ClosesAtOnceWhenNothingRuns) {
   FakeHost& host = newHost();
   int64_t mark = logMark();
   bool stopAsked = false;
-  WindowRun run(a, host, {[] { return false; }, [] { return false; }, [&] {
-                 stopAsked = true;
-                 return false;
-               }});
+  WindowRun run(a, host,
+                {[] { return false; }, [] { return false; },
+                 [&] {
+                   stopAsked = true;
+                   return false;
+                 }});
   host.userClose(true);
   run.join();
   EXPECT_TRUE(run.shown);

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 
 #include "core/proc.h"
 #include "design/build.h"
@@ -28,7 +28,8 @@ struct Fixture {
     dir = ::mkdtemp(tmpl.data());
     for (size_t i = 0; i < tile.Pix.size(); ++i) tile.Pix[i] = uint8_t((i / 3 % W) * 255 / W + (i % 3) * 40);
     raw = (dir / "frame.rgb").string();
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(tile.Pix.data()), std::streamsize(tile.Pix.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tile.Pix.data()), std::streamsize(tile.Pix.size()));
   }
   ~Fixture() { fs::remove_all(dir); }
 };
@@ -43,9 +44,9 @@ double ours = 0, plain = 0;
 // The two alternate within each iteration, so that a busy machine weighs on both alike.
 void BM_StillVsPlain(benchmark::State& state) {
   auto& f = fixture();
-  std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo",
-                                "-pix_fmt", "rgb24", "-s", "8192x1080", "-r", "50", "-stream_loop", "249",
-                                "-i", "file:" + f.raw};
+  std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin",     "-y",    "-v", "error",
+                                "-f",     "rawvideo",     "-pix_fmt",     "rgb24", "-s", "8192x1080",
+                                "-r",     "50",           "-stream_loop", "249",   "-i", "file:" + f.raw};
   auto out = design::pngMovArgs((f.dir / "plain.mov").string());
   argv.insert(argv.end(), out.begin(), out.end());
   using clock = std::chrono::steady_clock;
@@ -71,6 +72,7 @@ BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (ours > 0 && plain > 0) std::printf("Still design build / plain ffmpeg: %.3f (goal: at most 1.05)\n", ours / plain);
+  if (ours > 0 && plain > 0)
+    std::printf("Still design build / plain ffmpeg: %.3f (goal: at most 1.05)\n", ours / plain);
   benchmark::Shutdown();
 }

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <thread>
 
 #include <fmt/format.h>
@@ -56,8 +56,10 @@ struct Fixture {
     // The program, with user folders of its own; instance.json says where it serves.
     core::proc::Command cmd{{program()}};
     for (const char* d : {"home", "config", "cache", "docs"}) fs::create_directories(dir / d);
-    cmd.env = {{"HOME", (dir / "home").string()}, {"XDG_CONFIG_HOME", (dir / "config").string()},
-               {"XDG_CACHE_HOME", (dir / "cache").string()}, {"XDG_DOCUMENTS_DIR", (dir / "docs").string()},
+    cmd.env = {{"HOME", (dir / "home").string()},
+               {"XDG_CONFIG_HOME", (dir / "config").string()},
+               {"XDG_CACHE_HOME", (dir / "cache").string()},
+               {"XDG_DOCUMENTS_DIR", (dir / "docs").string()},
                {"MOSAICOR_NO_BROWSER", "1"}};
     (void)core::proc::start(cmd);
     for (int i = 0; i < 500 && port == 0; ++i) {

@@ -45,7 +45,8 @@ Fixture& fixture() {
 void BM_Encode(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state) {
-    auto r = media::Encode({}, "ffmpeg", f.src, f.size, [](double) {}, f.opt, f.files);
+    auto r = media::Encode(
+        {}, "ffmpeg", f.src, f.size, [](double) {}, f.opt, f.files);
     if (!r) state.SkipWithError(r.error().message.c_str());
   }
 }

@@ -39,10 +39,12 @@ std::string makeSource(const ribbon& r) {
       logo(20, "");
     }
   }
-  std::string path = (std::filesystem::temp_directory_path() / fmt::format("lumastrider-bench-level-{}.mkv", r.name)).string();
-  auto run = core::proc::run({{"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i",
-                               "color=c=0x203040:s=1920x80:r=5:d=60", "-vf", graph, "-c:v", "ffv1", "-pix_fmt", "bgr0", path}},
-                             {.onStderr = [](std::string_view) {}, .discardOut = true});
+  std::string path =
+      (std::filesystem::temp_directory_path() / fmt::format("lumastrider-bench-level-{}.mkv", r.name)).string();
+  auto run =
+      core::proc::run({{"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i",
+                        "color=c=0x203040:s=1920x80:r=5:d=60", "-vf", graph, "-c:v", "ffv1", "-pix_fmt", "bgr0", path}},
+                      {.onStderr = [](std::string_view) {}, .discardOut = true});
   if (!run || !run->ok()) std::fprintf(stderr, "could not make the %s source\n", r.name);
   return path;
 }
@@ -55,13 +57,10 @@ void BM_CheckLevel(benchmark::State& state) {
     if (!r) state.SkipWithError(r.error().message.c_str());
     else if (r->Level) state.SkipWithError("the raised copy was not found");
   }
-  state.SetLabel(fmt::format("{}, {} workers", ribbons[which].name, workers ? workers : media::levelPool::workersFor(1920, 80)));
+  state.SetLabel(
+      fmt::format("{}, {} workers", ribbons[which].name, workers ? workers : media::levelPool::workersFor(1920, 80)));
 }
-BENCHMARK(BM_CheckLevel)
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_CheckLevel)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The plain decode the check reads, for the analysis's share of the time.
 void BM_Decode(benchmark::State& state) {
@@ -99,7 +98,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2; ++i)
     if (seconds.count({i, 0}) && seconds.count({i, 1}) && seconds[{i, 0}] > 0)
       std::printf("%s: one worker %.0f ms, all workers %.0f ms: %.2f× as fast; the decode alone %.0f ms\n",
-                  ribbons[i].name, seconds[{i, 1}], seconds[{i, 0}], seconds[{i, 1}] / seconds[{i, 0}], seconds[{i, -1}]);
+                  ribbons[i].name, seconds[{i, 1}], seconds[{i, 0}], seconds[{i, 1}] / seconds[{i, 0}],
+                  seconds[{i, -1}]);
   for (const ribbon& r : ribbons) std::filesystem::remove(r.path);
   benchmark::Shutdown();
 }

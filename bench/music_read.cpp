@@ -48,8 +48,9 @@ std::pair<double, double> cpuSeconds() {
 void BM_MusicReadVsDecode(benchmark::State& state) {
   static Fixture f;
   app::app a("ffmpeg", "ffmpeg", "t");
-  const std::vector<std::string> decode{"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-i", "file:" + f.mp3,
-                                        "-vn", "-ac", "1", "-ar", "24000", "-f", "f32le", "pipe:1"};
+  const std::vector<std::string> decode{"ffmpeg", "-hide_banner",  "-nostdin", "-v",    "error",
+                                        "-i",     "file:" + f.mp3, "-vn",      "-ac",   "1",
+                                        "-ar",    "24000",         "-f",       "f32le", "pipe:1"};
   using clock = std::chrono::steady_clock;
   for (auto _ : state) {
     design::musicLibrary lib(a);
@@ -80,9 +81,10 @@ int main(int argc, char** argv) {
   if (ours > 0 && plain > 0) {
     std::printf("CPU seconds per run: musicRead (analysis and its ffmpeg) %.2f, plain decode %.2f\n", oursCPU / 3,
                 plainCPU / 3);
-    std::printf("musicRead: %.0f× real time; plain decode: %.0f× real time; musicRead / plain decode: %.3f (goal: well "
-                "over 300×, at most 2)\n",
-                3 * kSeconds / ours, 3 * kSeconds / plain, ours / plain);
+    std::printf(
+        "musicRead: %.0f× real time; plain decode: %.0f× real time; musicRead / plain decode: %.3f (goal: well "
+        "over 300×, at most 2)\n",
+        3 * kSeconds / ours, 3 * kSeconds / plain, ours / plain);
   }
   benchmark::Shutdown();
 }

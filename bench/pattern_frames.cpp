@@ -36,7 +36,8 @@ void copyFrame(benchmark::State& state, int64_t w, int64_t h) {
 
 BENCHMARK_CAPTURE(copyFrame, ribbon_memcpy, 13408, 80)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, test, Pattern{.Kind = "test", .MoveSecs = 10})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frames, modules, Pattern{.Kind = "modules", .ModuleW = 80, .ModuleH = 40})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, modules, Pattern{.Kind = "modules", .ModuleW = 80, .ModuleH = 40})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, grid, Pattern{.Kind = "grid", .ModuleW = 80, .ModuleH = 40})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, grey, Pattern{.Kind = "grey"})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, sync, Pattern{.Kind = "sync"})->Unit(benchmark::kMillisecond);

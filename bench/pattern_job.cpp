@@ -52,7 +52,8 @@ Fixture& fixture() {
 void BM_PatternJob(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state) {
-    auto r = makePattern({}, "ffmpeg", f.g, [](double) {}, f.opt, f.outs);
+    auto r = makePattern(
+        {}, "ffmpeg", f.g, [](double) {}, f.opt, f.outs);
     if (!r) state.SkipWithError(r.error().message.c_str());
   }
 }

@@ -50,7 +50,8 @@ void BM_Prepare(benchmark::State& state) {
     state.PauseTiming();
     fs::remove_all(*playout::playCacheDir());
     state.ResumeTiming();
-    auto r = f.c->prepare({}, "0123456789abcdef01234567", [](double) {}, f.show, f.show.Loop[0]);
+    auto r = f.c->prepare(
+        {}, "0123456789abcdef01234567", [](double) {}, f.show, f.show.Loop[0]);
     if (!r) state.SkipWithError(r.error().message.c_str());
   }
 }
@@ -60,7 +61,8 @@ void BM_PlainFFmpeg(benchmark::State& state) {
   auto info = media::Probe("ffmpeg", f.clip);
   std::vector<playout::prepInput> inputs{{media::ffmpegInput(f.clip), *info}};
   std::vector<std::string> argv{"ffmpeg"};
-  auto args = playout::prepArgs(inputs, {0}, info->Duration, f.show, media::ffmpegInput((f.dir / "plain.mp4").string()));
+  auto args =
+      playout::prepArgs(inputs, {0}, info->Duration, f.show, media::ffmpegInput((f.dir / "plain.mp4").string()));
   argv.insert(argv.end(), args.begin(), args.end());
   for (auto _ : state) {
     auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});

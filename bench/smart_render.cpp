@@ -52,9 +52,8 @@ const fixture& theFixture() {
     f.dir = fs::temp_directory_path() / fmt::format("smart-bench-{}", ::getpid());
     fs::create_directories(f.dir);
     std::string src = (f.dir / "design.mp4").string();
-    if (!run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-filter_complex",
-              design(),
-              "-pix_fmt", "yuv420p", "-crf", "12", src})) {
+    if (!run({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-v", "error", "-filter_complex", design(), "-pix_fmt",
+              "yuv420p", "-crf", "12", src})) {
       std::fprintf(stderr, "can't make the benchmark source\n");
       std::exit(1);
     }
@@ -104,16 +103,18 @@ void ffmpegRun(benchmark::State& state, const std::vector<std::string>& args) {
 
 void BM_FFmpegDecode(benchmark::State& state) {
   const fixture& f = theFixture();
-  ffmpegRun(state, {"-i", ffmpegInput(f.v.Path), "-an", "-vf",
-                    fmt::format("fps=25,scale={}:{}:flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,format=rgb24",
-                                f.plan.SrcW, kH),
-                    "-f", "null", "-"});
+  ffmpegRun(state,
+            {"-i", ffmpegInput(f.v.Path), "-an", "-vf",
+             fmt::format("fps=25,scale={}:{}:flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,format=rgb24",
+                         f.plan.SrcW, kH),
+             "-f", "null", "-"});
 }
 
 void BM_FFmpegEncodeH264(benchmark::State& state) {
-  ffmpegRun(state, {"-f", "lavfi", "-i", fmt::format("testsrc2=size={}x{}:rate=25:duration={}", kOutW, kH, kFrames / 25),
-                    "-vf", "format=yuv420p", "-c:v", "libx264", "-profile:v", "main", "-preset", "slow", "-b:v", "10000k",
-                    "-f", "null", "-"});
+  ffmpegRun(state,
+            {"-f", "lavfi", "-i", fmt::format("testsrc2=size={}x{}:rate=25:duration={}", kOutW, kH, kFrames / 25),
+             "-vf", "format=yuv420p", "-c:v", "libx264", "-profile:v", "main", "-preset", "slow", "-b:v", "10000k",
+             "-f", "null", "-"});
 }
 
 BENCHMARK(BM_RenderCopy)->UseRealTime();

@@ -5,7 +5,8 @@
 using namespace core;
 
 TEST(Base64, RoundTripsBothAlphabets) {
-  for (std::string s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\xfb\xff\x00", 3)}) {
+  for (std::string s :
+       std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\xfb\xff\x00", 3)}) {
     EXPECT_EQ(base64Decode(base64Encode(s)).value(), s);
     EXPECT_EQ(base64UrlDecode(base64UrlEncode(s)).value(), s);
   }

@@ -148,7 +148,9 @@ void removeIfDead(const stdfs::directory_entry& e, int pid) {
 
 void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep) {
   std::error_code ec;
-  auto each = [&](const stdfs::directory_entry& e) { removeIfDead(e, tempWriter(e.path().filename().string(), marker)); };
+  auto each = [&](const stdfs::directory_entry& e) {
+    removeIfDead(e, tempWriter(e.path().filename().string(), marker));
+  };
   if (deep) {
     for (stdfs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) each(*it);
   } else {

@@ -101,10 +101,12 @@ TEST(Fs, RemovesOnlyDeadWritersTemporaries) {
   auto sibling = fs::tempSibling(dir / "clip_128x32.mov");
   EXPECT_EQ(sibling.extension(), ".mov");
   EXPECT_EQ(fs::tempWriter(sibling.filename().string(), fs::kTempMarker), ::getpid());
-  for (const char* bad : {"x.tmp-.mov", "x.tmp-12x-a", "x.mov", "x.tmp-99"}) EXPECT_EQ(fs::tempWriter(bad, fs::kTempMarker), 0) << bad;
+  for (const char* bad : {"x.tmp-.mov", "x.tmp-12x-a", "x.mov", "x.tmp-99"})
+    EXPECT_EQ(fs::tempWriter(bad, fs::kTempMarker), 0) << bad;
 
-  const std::vector<std::string> keep = {"clip_128x32.mov", "clip_128x32.tmp-" + me + "-aa.mov", "other.tmp-" + gone + "-aa.mov",
-                                         "clip_128x32.tmp-" + gone + "-aa.mp4", "state.json"};
+  const std::vector<std::string> keep = {"clip_128x32.mov", "clip_128x32.tmp-" + me + "-aa.mov",
+                                         "other.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-aa.mp4",
+                                         "state.json"};
   const std::vector<std::string> drop = {"clip_128x32.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-bb.mov"};
   auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
   for (const auto& n : keep) touch(n);

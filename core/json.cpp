@@ -1,7 +1,7 @@
 #include "core/json.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -77,7 +77,10 @@ Result<> write(std::string& out, const Value& v, int indent, int depth) {
     }
     case Value::value_t::string: writeString(out, v.get_ref<const std::string&>()); return {};
     case Value::value_t::array: {
-      if (v.empty()) { out += "[]"; return {}; }
+      if (v.empty()) {
+        out += "[]";
+        return {};
+      }
       out += '[';
       bool first = true;
       for (const auto& e : v) {
@@ -91,7 +94,10 @@ Result<> write(std::string& out, const Value& v, int indent, int depth) {
       return {};
     }
     case Value::value_t::object: {
-      if (v.empty()) { out += "{}"; return {}; }
+      if (v.empty()) {
+        out += "{}";
+        return {};
+      }
       out += '{';
       bool first = true;
       for (const auto& [k, e] : v.items()) {
@@ -113,8 +119,7 @@ Result<> write(std::string& out, const Value& v, int indent, int depth) {
         return {};
       }
       return fail("json: unsupported value");
-    case Value::value_t::discarded:
-      return fail("json: unsupported value");
+    case Value::value_t::discarded: return fail("json: unsupported value");
   }
   return {};
 }
@@ -154,9 +159,7 @@ Result<Value> parse(std::string_view text) {
   if (nesting(text, kMaxDepth) > kMaxDepth) return failf("json: nested deeper than {} levels", kMaxDepth);
   try {
     return Value::parse(utf8Valid(text));
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  } catch (const std::exception& e) { return fail(e.what()); }
 }
 
 Value raw(std::string_view text) {

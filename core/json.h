@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -112,7 +112,10 @@ class Reader {
 
 template <class T>
 void read(const Value& v, std::vector<T>& out) {
-  if (v.is_null()) { out.clear(); return; }
+  if (v.is_null()) {
+    out.clear();
+    return;
+  }
   if (!v.is_array()) wrongType(v, "an array");
   out.clear();
   out.reserve(v.size());
@@ -156,9 +159,7 @@ Result<T> decode(std::string_view text) {
     T out{};
     if (!v->is_null()) read(*v, out);
     return out;
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
+  } catch (const std::exception& e) { return fail(e.what()); }
 }
 
 // toValue(x): the JSON value of x. Records provide `Value toJSON(const T&)`.
@@ -175,7 +176,9 @@ Value toValue(T n) {
   return n;
 }
 template <class T>
-  requires requires(const T& t) { { toJSON(t) } -> std::convertible_to<Value>; }
+  requires requires(const T& t) {
+    { toJSON(t) } -> std::convertible_to<Value>;
+  }
 Value toValue(const T& x) {
   return toJSON(x);
 }

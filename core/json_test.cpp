@@ -25,8 +25,14 @@ struct Rec {
   std::string tag;
 };
 Value toJSON(const Rec& r) {
-  return Writer().put("name", r.name).put("fps", r.fps).omitEmpty("on", r.on).put("list", r.list)
-      .omitEmpty("items", r.items).omitEmpty("tag", r.tag).done();
+  return Writer()
+      .put("name", r.name)
+      .put("fps", r.fps)
+      .omitEmpty("on", r.on)
+      .put("list", r.list)
+      .omitEmpty("items", r.items)
+      .omitEmpty("tag", r.tag)
+      .done();
 }
 void fromJSON(const Reader& r, Rec& x) {
   r("name", x.name);
@@ -42,7 +48,10 @@ std::string text(const Value& v, int indent = -1) { return dump(v, indent).value
 }  // namespace
 
 TEST(Json, WritesByTheRules) {
-  struct { Value in; std::string want; } cases[] = {
+  struct {
+    Value in;
+    std::string want;
+  } cases[] = {
       {50.0, "50"},
       {29.97, "29.97"},
       {0.1 + 0.2, "0.30000000000000004"},
@@ -103,7 +112,10 @@ TEST(Json, OutOfRangeNumbersAreReadErrors) {
     uint64_t u = 0;
     int32_t small = 0;
   };
-  struct { const char* in; bool ok; } cases[] = {
+  struct {
+    const char* in;
+    bool ok;
+  } cases[] = {
       {R"({"i":9223372036854775807,"u":18446744073709551615,"small":-2147483648})", true},
       {R"({"i":-9223372036854775808,"u":0,"small":2147483647})", true},
       {R"({"i":3.0,"u":1e19,"small":-2.147483648e9})", true},
@@ -126,9 +138,7 @@ TEST(Json, OutOfRangeNumbersAreReadErrors) {
         r("i", x.i);
         r("u", x.u);
         r("small", x.small);
-      } catch (const TypeError&) {
-        ok = false;
-      }
+      } catch (const TypeError&) { ok = false; }
     }
     EXPECT_EQ(ok, c.ok) << c.in;
   }
@@ -191,9 +201,7 @@ TEST(Json, MalformedFixtures) {
     auto map = decode<std::map<std::string, Value>>(text);
     EXPECT_EQ(rec.has_value(), name == "invalid-utf8.json") << name;
     for (const auto* err : {rec ? nullptr : &rec.error(), map ? nullptr : &map.error()}) {
-      if (err) {
-        EXPECT_LT(err->message.size(), 200u) << name << ": " << err->message;
-      }
+      if (err) { EXPECT_LT(err->message.size(), 200u) << name << ": " << err->message; }
     }
   }
   EXPECT_GT(files, 0);

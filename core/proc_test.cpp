@@ -37,7 +37,8 @@ TEST(Proc, FedStdinAndLargeOutput) {
   EXPECT_EQ(r->out.size(), big.size());
   // A reader that takes one frame and stops does not leave the child blocked.
   std::string frame(1000, 0);
-  r = proc::run(sh("head -c 3000000 /dev/zero"), {.reader = [&](int fd) { proc::readFull(fd, frame.data(), frame.size()); }});
+  r = proc::run(sh("head -c 3000000 /dev/zero"),
+                {.reader = [&](int fd) { proc::readFull(fd, frame.data(), frame.size()); }});
   EXPECT_TRUE(r->ok());
 }
 
@@ -49,11 +50,13 @@ TEST(Proc, CancelKillsTheWholeGroup) {
     stop.request_stop();
   });
   std::string pidText;
-  auto r = proc::run(sh("sleep 30 & echo $!; wait"), {.reader = [&](int fd) {
-                       char buf[32];
-                       ssize_t n = ::read(fd, buf, sizeof buf);
-                       if (n > 0) pidText.assign(buf, n);
-                     }},
+  auto r = proc::run(sh("sleep 30 & echo $!; wait"),
+                     {.reader =
+                          [&](int fd) {
+                            char buf[32];
+                            ssize_t n = ::read(fd, buf, sizeof buf);
+                            if (n > 0) pidText.assign(buf, n);
+                          }},
                      stop.get_token());
   canceller.join();
   ASSERT_FALSE(r);
@@ -71,7 +74,8 @@ TEST(Proc, CancelKillsTheWholeGroup) {
 
 TEST(Proc, EnvironmentAndLookPath) {
   ::setenv("PROC_TEST_GONE", "1", 1);
-  auto r = proc::run({{"/bin/sh", "-c", "echo \"$A-${PROC_TEST_GONE:-unset}\""}, {{"A", "x"}, {"PROC_TEST_GONE", std::nullopt}}});
+  auto r = proc::run(
+      {{"/bin/sh", "-c", "echo \"$A-${PROC_TEST_GONE:-unset}\""}, {{"A", "x"}, {"PROC_TEST_GONE", std::nullopt}}});
   EXPECT_EQ(r->out, "x-unset\n");
   EXPECT_EQ(proc::lookPath("sh").empty(), false);
   EXPECT_EQ(proc::lookPath("no-such-program-here"), "");

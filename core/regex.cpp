@@ -8,9 +8,7 @@ Regex::Regex(std::string_view pattern) : re_(re2::StringPiece(pattern.data(), pa
   if (!re_.ok()) throw std::invalid_argument("bad pattern " + std::string(pattern) + ": " + re_.error());
 }
 
-bool Regex::find(std::string_view s) const {
-  return re2::RE2::PartialMatch(re2::StringPiece(s.data(), s.size()), re_);
-}
+bool Regex::find(std::string_view s) const { return re2::RE2::PartialMatch(re2::StringPiece(s.data(), s.size()), re_); }
 
 std::optional<std::vector<std::string>> Regex::submatch(std::string_view s) const {
   int n = re_.NumberOfCapturingGroups() + 1;

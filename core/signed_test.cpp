@@ -13,7 +13,8 @@ namespace {
 // RFC 8032, test 1.
 std::string unhex(std::string_view h) {
   std::string out;
-  for (size_t i = 0; i < h.size(); i += 2) out += static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16));
+  for (size_t i = 0; i < h.size(); i += 2)
+    out += static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16));
   return out;
 }
 const std::string kSeed = unhex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
@@ -43,7 +44,9 @@ TEST(Signed, VerifySignedToken) {
   std::string good = token("LSV1", R"({"r":3})");
   std::string tampered = good;
   tampered[6] ^= 1;
-  struct { std::string key, kind, token, payload, err; } cases[] = {
+  struct {
+    std::string key, kind, token, payload, err;
+  } cases[] = {
       {kPublic, "LSV1", good, R"({"r":3})", ""},
       {kPublic, "LSV1", " \n" + good + "\r\n", R"({"r":3})", ""},
       {kPublic, "LSU1", good, "", "not recognised"},

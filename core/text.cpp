@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <unicode/unistr.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace core {
 
@@ -15,15 +15,24 @@ int32_t utf8Next(std::string_view s, size_t& i) {
   unsigned char c = b(i);
   if (c < 0x80) return s[i++] & 0x7f;
   int len = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) { ++i; return -1; }
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return -1;
+  }
   int32_t cp = c & (0x7f >> len);
   for (int k = 1; k < len; ++k) {
     unsigned char cc = b(i + k);
-    if ((cc & 0xc0) != 0x80) { ++i; return -1; }
+    if ((cc & 0xc0) != 0x80) {
+      ++i;
+      return -1;
+    }
     cp = cp << 6 | (cc & 0x3f);
   }
   bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) { ++i; return -1; }
+  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+    ++i;
+    return -1;
+  }
   i += len;
   return cp;
 }
@@ -76,12 +85,15 @@ bool goPrintable(int32_t cp) {
   if (cp == 0xfeff || cp == 0xfffe || cp == 0xffff) return false;
   int8_t type = u_charType(cp);
   switch (type) {
-    case U_UNASSIGNED: case U_CONTROL_CHAR: case U_FORMAT_CHAR: case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR: case U_SPACE_SEPARATOR: case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    default:
-      return true;
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR: return false;
+    default: return true;
   }
 }
 
@@ -281,9 +293,20 @@ int verCmp(std::string_view a, std::string_view b) {
 
 bool jsSpace(int32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0xa0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000: case 0xfeff:
-      return true;
+    case 0x09:
+    case 0x0a:
+    case 0x0b:
+    case 0x0c:
+    case 0x0d:
+    case 0x20:
+    case 0xa0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202f:
+    case 0x205f:
+    case 0x3000:
+    case 0xfeff: return true;
   }
   return cp >= 0x2000 && cp <= 0x200a;
 }

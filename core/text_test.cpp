@@ -6,7 +6,9 @@ using namespace core;
 using namespace std::chrono_literals;
 
 TEST(Text, GoQuote) {
-  struct { std::string in, want; } cases[] = {
+  struct {
+    std::string in, want;
+  } cases[] = {
       {"plain", "\"plain\""},
       {"a\"b\\c", R"("a\"b\\c")"},
       {"tab\tnl\n", R"("tab\tnl\n")"},
@@ -19,20 +21,26 @@ TEST(Text, GoQuote) {
 }
 
 TEST(Text, GoDuration) {
-  struct { std::chrono::nanoseconds in; std::string want; } cases[] = {
-      {0ns, "0s"},          {800ms, "800ms"},       {1500us, "1.5ms"},    {999ns, "999ns"},
-      {125300ms, "2m5.3s"}, {3600s, "1h0m0s"},      {1s, "1s"},           {-1500ms, "-1.5s"},
-      {90min + 1ms, "1h30m0.001s"},
+  struct {
+    std::chrono::nanoseconds in;
+    std::string want;
+  } cases[] = {
+      {0ns, "0s"},      {800ms, "800ms"},     {1500us, "1.5ms"},
+      {999ns, "999ns"}, {125300ms, "2m5.3s"}, {3600s, "1h0m0s"},
+      {1s, "1s"},       {-1500ms, "-1.5s"},   {90min + 1ms, "1h30m0.001s"},
   };
   for (const auto& c : cases) EXPECT_EQ(goDuration(c.in), c.want);
   EXPECT_EQ(goDuration(2.5), "2.5s");
 }
 
 TEST(Text, GoFloatAndG) {
-  struct { double in; std::string v, g3; } cases[] = {
-      {50, "50", "50"},           {29.97, "29.97", "30"},         {0.1, "0.1", "0.1"},
-      {1e6, "1e+06", "1e+06"},    {123456, "123456", "1.23e+05"}, {0.00001, "1e-05", "1e-05"},
-      {2.5, "2.5", "2.5"},        {-3.14159, "-3.14159", "-3.14"}, {100, "100", "100"},
+  struct {
+    double in;
+    std::string v, g3;
+  } cases[] = {
+      {50, "50", "50"},        {29.97, "29.97", "30"},          {0.1, "0.1", "0.1"},
+      {1e6, "1e+06", "1e+06"}, {123456, "123456", "1.23e+05"},  {0.00001, "1e-05", "1e-05"},
+      {2.5, "2.5", "2.5"},     {-3.14159, "-3.14159", "-3.14"}, {100, "100", "100"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(goFloat(c.in), c.v) << c.in;
@@ -58,8 +66,11 @@ TEST(Text, Numbers) {
 }
 
 TEST(Text, VerCmp) {
-  struct { const char *a, *b; int want; } cases[] = {
-      {"1.29.0", "1.9.0", 1}, {"2", "2.0.0", 0}, {"", "0.0.1", -1}, {"1.2", "1.2.0", 0},
+  struct {
+    const char *a, *b;
+    int want;
+  } cases[] = {
+      {"1.29.0", "1.9.0", 1}, {"2", "2.0.0", 0},          {"", "0.0.1", -1},     {"1.2", "1.2.0", 0},
       {"1.10", "1.9", 1},     {"1.2.0-beta", "1.2.0", 0}, {"1.9.9", "1.10", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(verCmp(c.a, c.b), c.want) << c.a << " vs " << c.b;

@@ -15,8 +15,8 @@ namespace {
 
 // Mono float samples at 24,000 Hz from an ffmpeg lavfi source.
 std::vector<float> lavfi(const std::string& source) {
-  std::string out = media::testing::runOut({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-f",
-                                            "lavfi", "-i", source, "-f", "f32le", "-ac", "1", "-ar", "24000", "-"});
+  std::string out = media::testing::runOut({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-f", "lavfi",
+                                            "-i", source, "-f", "f32le", "-ac", "1", "-ar", "24000", "-"});
   std::vector<float> s(out.size() / sizeof(float));
   std::memcpy(s.data(), out.data(), s.size() * sizeof(float));
   return s;
@@ -34,7 +34,8 @@ std::string bytesOf(const std::string& b64) { return *core::base64Decode(b64); }
 // A kick every 0.5 s: a decaying 80 Hz tone with a short noise burst on top.
 std::string clicks(double secs) {
   return "aevalsrc=exprs='exp(-40*mod(t\\,0.5))*(0.8*sin(2*PI*80*t)+0.4*lt(mod(t\\,0.5)\\,0.004)*(2*random(0)-1))'"
-         ":s=24000:d=" + std::to_string(secs);
+         ":s=24000:d=" +
+         std::to_string(secs);
 }
 
 }  // namespace
@@ -202,9 +203,8 @@ TEST(Analyser, JsonMembersInOrder) {
   m.dur = 1.5;
   m.bpm = 120;
   auto text = core::json::dump(toJSON(m));
-  EXPECT_EQ(*text,
-            R"({"path":"/m/a.wav","name":"a.wav","dur":1.5,"rate":100,"levels":"","bands":16,"spec":"",)"
-            R"("bpm":120,"beats":[],"kicks":[],"hits":[]})");
+  EXPECT_EQ(*text, R"({"path":"/m/a.wav","name":"a.wav","dur":1.5,"rate":100,"levels":"","bands":16,"spec":"",)"
+                   R"("bpm":120,"beats":[],"kicks":[],"hits":[]})");
   m.silent = true;
   m.ltc = ltcFound{1, 25, 25, false, "10:00:00:00", 900000};
   m.marks = {{1.25, "Drop"}};

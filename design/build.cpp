@@ -34,7 +34,9 @@ constexpr std::string_view kNoPicture = "the design picture didn't come through"
 
 bool vertical(std::string_view direction) { return direction == "up" || direction == "down"; }
 
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 }  // namespace
 
@@ -172,7 +174,8 @@ core::Result<core::json::Value> buildDesign(app::app& a, const app::Request& req
     if (auto v = validScroll(b->Length, b->Moves); !v) return std::unexpected(v.error());
   }
   std::string direction = b->Direction.empty() ? "left" : b->Direction;
-  if (direction != "left" && direction != "right" && !vertical(direction)) return core::fail("pick a scrolling direction");
+  if (direction != "left" && direction != "right" && !vertical(direction))
+    return core::fail("pick a scrolling direction");
 
   const std::string name = designName(b->Name);
   const stdfs::path folder = stdfs::path(chosenFolder(b->Folder)) / name;
@@ -210,7 +213,10 @@ core::Result<core::json::Value> buildDesign(app::app& a, const app::Request& req
   if (!info) return std::unexpected(info.error());
   media::ScrollInfo scroll;
   if (scrolling && !vertical(direction)) {
-    scroll = {.Scrolling = true, .Direction = direction, .Speed = tile.W * b->Moves / b->Length, .Seamless = true,
+    scroll = {.Scrolling = true,
+              .Direction = direction,
+              .Speed = tile.W * b->Moves / b->Length,
+              .Seamless = true,
               .Share = 1};
   }
   return core::json::Writer()

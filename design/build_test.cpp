@@ -23,7 +23,7 @@ TEST(Build, CornerColourIsPremultiplied) {
     uint8_t r, g, b, a;
     const char* want;
   } cases[] = {
-      {255, 0, 0, 255, "#FF0000"}, {255, 0, 0, 128, "#800000"}, {255, 255, 255, 0, "#000000"},
+      {255, 0, 0, 255, "#FF0000"},        {255, 0, 0, 128, "#800000"},  {255, 255, 255, 0, "#000000"},
       {0x12, 0xab, 0xcd, 255, "#12ABCD"}, {200, 100, 50, 1, "#010000"},
   };
   for (const auto& c : cases) {
@@ -38,8 +38,12 @@ TEST(Build, ValidScroll) {
     double length, moves;
     const char* err;
   } cases[] = {
-      {10, 20, nullptr},  {1, 0.01, nullptr}, {300, 600, nullptr},
-      {10, 20.5, "pick a scrolling speed"}, {10, 0, "pick a scrolling speed"}, {10, -1, "pick a scrolling speed"},
+      {10, 20, nullptr},
+      {1, 0.01, nullptr},
+      {300, 600, nullptr},
+      {10, 20.5, "pick a scrolling speed"},
+      {10, 0, "pick a scrolling speed"},
+      {10, -1, "pick a scrolling speed"},
       {10.5, 1, "the clip length must be a whole number of seconds, 1 to 300"},
       {0, 1, "the clip length must be a whole number of seconds, 1 to 300"},
       {301, 1, "the clip length must be a whole number of seconds, 1 to 300"},

@@ -12,8 +12,21 @@ namespace design {
 
 core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
                             const frameFiller& fill, const std::vector<std::string>& out) {
-  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                "-s", fmt::format("{}x{}", w, h), "-r", std::to_string(kDesignFPS), "-i", "pipe:0"};
+  std::vector<std::string> args{"-hide_banner",
+                                "-nostdin",
+                                "-y",
+                                "-v",
+                                "error",
+                                "-f",
+                                "rawvideo",
+                                "-pix_fmt",
+                                "rgb24",
+                                "-s",
+                                fmt::format("{}x{}", w, h),
+                                "-r",
+                                std::to_string(kDesignFPS),
+                                "-i",
+                                "pipe:0"};
   args.insert(args.end(), out.begin(), out.end());
   app::logf(app::kCmd, app::cmdLine(ffmpeg, args));
 
@@ -36,8 +49,18 @@ core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int
 }
 
 std::vector<std::string> pngMovArgs(const std::string& path) {
-  return {"-c:v", "png",     "-pix_fmt", "rgb24", "-an", "-metadata", "comment=" + media::madeWithComment(),
-          "-metadata", "creation_time=now", "-f", "mov", media::ffmpegOutput(path)};
+  return {"-c:v",
+          "png",
+          "-pix_fmt",
+          "rgb24",
+          "-an",
+          "-metadata",
+          "comment=" + media::madeWithComment(),
+          "-metadata",
+          "creation_time=now",
+          "-f",
+          "mov",
+          media::ffmpegOutput(path)};
 }
 
 core::Result<> pipeFrames(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,

@@ -77,7 +77,8 @@ std::string kitFolder() {
 core::Result<std::string> kitFileName(std::string_view name) {
   std::string s(core::jsTrim(name));
   for (char& c : s)
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '-';
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+      c = '-';
   size_t first = s.find_first_not_of(". ");
   if (first == std::string::npos) return core::fail(std::string("give the brand kit a name"));
   s = s.substr(first, s.find_last_not_of(". ") - first + 1);

@@ -18,7 +18,9 @@ TEST(Kits, FileName) {
       {"tab\there\x01", "tab-here-.lskit.json"},  // control characters one for one
       {"::", "--.lskit.json"},                     // one "-" each, not runs
       {"..Acme..", "Acme.lskit.json"},
-      {"\xC2\xA0" "Caf\xC3\xA9\xE3\x80\x80", "Caf\xC3\xA9.lskit.json"},  // no-break and ideographic spaces trimmed
+      {"\xC2\xA0"
+       "Caf\xC3\xA9\xE3\x80\x80",
+       "Caf\xC3\xA9.lskit.json"},  // no-break and ideographic spaces trimmed
       {hundred, std::string(80, 'k') + ".lskit.json"},
       {std::string(79, 'k') + "\xC3\xA9\xC3\xA9", std::string(79, 'k') + "\xC3\xA9.lskit.json"},  // code points
       {" . . ", ""},

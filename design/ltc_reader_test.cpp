@@ -73,8 +73,7 @@ TEST(LtcReader, ReadsTheProgramsOwnWriter) {
   ASSERT_TRUE(media::WriteLTC(path, "10:00:00:00", 25, 20));
   const std::string raw = *core::fs::readFile(path);
   std::vector<float> s(raw.size() / 2);
-  for (size_t i = 0; i < s.size(); ++i)
-    s[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8) / 32768.0f;
+  for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8) / 32768.0f;
   s.resize(20 * 48000);
 
   auto got = readLTC(s, kR);
@@ -110,8 +109,7 @@ TEST(LtcReader, RatesAndTheFirstSample) {
       {"half a frame counts as a whole", {10, 0, 0, 12}, 25, 25, false, 0.5, "09:59:59:24", 899999, 25},
       {"before midnight", {0, 0, 0, 5}, 25, 25, false, 0.48, "23:59:59:18", 2159993, 25},
       {"drop frame", {0, 1, 0, 2}, 30, 30000.0 / 1001, true, 0, "00:01:00;02", 1800, 30000.0 / 1001},
-      {"non-drop at 29.97", {1, 2, 3, 4}, 30, 30000.0 / 1001, false, 0, "01:02:03:04", 30 * 3723 + 4,
-       30000.0 / 1001},
+      {"non-drop at 29.97", {1, 2, 3, 4}, 30, 30000.0 / 1001, false, 0, "01:02:03:04", 30 * 3723 + 4, 30000.0 / 1001},
       {"30", {1, 2, 3, 4}, 30, 30, false, 0, "01:02:03:04", 30 * 3723 + 4, 30},
       {"24", {0, 0, 10, 0}, 24, 24, false, 0, "00:00:10:00", 240, 24},
       {"23.976", {0, 0, 10, 0}, 24, 24000.0 / 1001, false, 0, "00:00:10:00", 240, 24000.0 / 1001},
@@ -168,8 +166,6 @@ TEST(LtcReader, NoTimecode) {
   }
   for (const auto& c : cases) {
     EXPECT_FALSE(readLTC(c.s, kR)) << c.name;
-    if (c.noFrames) {
-      EXPECT_TRUE(decodeLTC(c.s, kR).empty()) << c.name;
-    }
+    if (c.noFrames) { EXPECT_TRUE(decodeLTC(c.s, kR).empty()) << c.name; }
   }
 }

@@ -79,7 +79,8 @@ pcmEnd pcmCmd(std::stop_token stop, const std::string& ffmpeg, const std::string
   core::proc::Command cmd{{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-t", core::fmtNum(seconds), "-i",
                            media::ffmpegInput(path), "-vn", "-sn", "-dn"}};
   if (!filter.empty()) cmd.argv.insert(cmd.argv.end(), {"-af", filter});
-  cmd.argv.insert(cmd.argv.end(), {"-ac", std::to_string(channels), "-ar", std::to_string(rate), "-f", "f32le", "pipe:1"});
+  cmd.argv.insert(cmd.argv.end(),
+                  {"-ac", std::to_string(channels), "-ar", std::to_string(rate), "-f", "f32le", "pipe:1"});
   pcmEnd end{core::fail(""), {}};
   core::proc::Io io;
   io.reader = reader;
@@ -120,7 +121,6 @@ std::string candidateName(const std::string& name, int k) {
   if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) dot = name.size();
   return fmt::format("{} ({}){}", name.substr(0, dot), k, name.substr(dot));
 }
-
 
 core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
   struct stat st;
@@ -184,7 +184,8 @@ core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
   if (core::asciiLower(stdfs::path(path).extension().string()) == ".wav") info.marks = wavMarkers(path);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   app::logf(app::kOk, "Designer: read the music {} ({:.1f} s, {:.1f} BPM, {} beats{}) in {}", name, info.dur, info.bpm,
-            info.beats.size(), ltc ? ", timecode from " + ltc->start : "", core::goDuration(std::round(took * 10) / 10));
+            info.beats.size(), ltc ? ", timecode from " + ltc->start : "",
+            core::goDuration(std::round(took * 10) / 10));
   std::lock_guard lock(mu_);
   cache_[key] = info;
   return info;

@@ -100,8 +100,11 @@ TEST_F(MusicTest, TimecodeChannelIsReadAndLeftOutOfTheAnalysis) {
     double fps;
     const char* want;
   } cases[] = {
-      {{"+0000", 0, 0, 0, 10, 0, 0, 0}, 25, R"({"channel":1,"fps":25,"rate":25,"drop":false,"start":"10:00:00:00","frames":900000})"},
-      {{"+0000", 0, 0, 0, 0, 1, 0, 2}, 29.97,
+      {{"+0000", 0, 0, 0, 10, 0, 0, 0},
+       25,
+       R"({"channel":1,"fps":25,"rate":25,"drop":false,"start":"10:00:00:00","frames":900000})"},
+      {{"+0000", 0, 0, 0, 0, 1, 0, 2},
+       29.97,
        R"({"channel":1,"fps":30,"rate":29.97002997002997,"drop":true,"start":"00:01:00;02","frames":1800})"},
   };
   const size_t n = 48000 * 8;
@@ -121,7 +124,8 @@ TEST_F(MusicTest, TimecodeChannelIsReadAndLeftOutOfTheAnalysis) {
     const std::string got = *core::base64Decode(info->levels), want = *core::base64Decode(alone->levels);
     ASSERT_EQ(got.size(), want.size());
     int worst = 0;
-    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(uint8_t(got[i])) - int(uint8_t(want[i]))));
+    for (size_t i = 0; i < got.size(); ++i)
+      worst = std::max(worst, std::abs(int(uint8_t(got[i])) - int(uint8_t(want[i]))));
     EXPECT_LE(worst, 1) << c.want;
   }
 }

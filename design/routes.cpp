@@ -10,7 +10,11 @@
 namespace design {
 
 core::json::Value designInfo() {
-  return core::json::Writer().put("folder", defaultDesignFolder()).put("fps", kDesignFPS).put("maxLength", kMaxLength).done();
+  return core::json::Writer()
+      .put("folder", defaultDesignFolder())
+      .put("fps", kDesignFPS)
+      .put("maxLength", kMaxLength)
+      .done();
 }
 
 void addDesignRoutes(app::Routes& routes, app::app& a) {
@@ -20,8 +24,10 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
 
   // The music cache and the open streams live as long as the program.
   auto* music = new musicLibrary(a);
-  routes.handle("/api/design/audio/add", app::api(a, [music](const app::Request& req) { return music->musicAdd(req); }));
-  routes.handle("/api/design/audio/open", app::api(a, [music](const app::Request& req) { return music->musicOpen(req); }));
+  routes.handle("/api/design/audio/add",
+                app::api(a, [music](const app::Request& req) { return music->musicAdd(req); }));
+  routes.handle("/api/design/audio/open",
+                app::api(a, [music](const app::Request& req) { return music->musicOpen(req); }));
   routes.handle("/api/design/audio/file",
                 [music](const app::Request& req, httplib::Response& res) { music->musicFile(req, res); });
 
@@ -30,7 +36,8 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/kits/delete", app::api(a, [](const app::Request& req) { return kitDelete(req); }));
 
   auto* streams = new streamTable(a);
-  routes.handle("/api/design/stream/open", app::api(a, [streams](const app::Request& req) { return streams->open(req); }));
+  routes.handle("/api/design/stream/open",
+                app::api(a, [streams](const app::Request& req) { return streams->open(req); }));
   routes.handle("/api/design/stream/frames",
                 app::api(a, [streams](const app::Request& req) { return streams->frames(req); }));
   routes.handle("/api/design/stream/close",

@@ -88,8 +88,21 @@ core::Result<> validStream(const streamOpen& o) {
 }
 
 std::vector<std::string> streamArgs(const streamOpen& o, const std::string& out) {
-  std::vector<std::string> a{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
-                             "-s", fmt::format("{}x{}", o.W, o.H), "-r", media::fmtFPS(o.FPS), "-i", "pipe:0"};
+  std::vector<std::string> a{"-hide_banner",
+                             "-nostdin",
+                             "-y",
+                             "-v",
+                             "error",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "rgba",
+                             "-s",
+                             fmt::format("{}x{}", o.W, o.H),
+                             "-r",
+                             media::fmtFPS(o.FPS),
+                             "-i",
+                             "pipe:0"};
   if (o.Music) {
     const streamMusic& m = *o.Music;
     std::string filter = "apad";

@@ -62,12 +62,13 @@ TEST(Stream, ValidStream) {
 
 TEST(Stream, Args) {
   const std::string comment = "comment=" + media::madeWithComment();
-  const std::vector<std::string> in{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt",
-                                    "rgba", "-s", "64x16", "-r", "30000/1001", "-i", "pipe:0"};
-  const std::vector<std::string> x264{"-c:v", "libx264rgb", "-crf", "4", "-preset", "veryfast", "-g", "250",
-                                      "-pix_fmt", "rgb24"};
-  const std::vector<std::string> tail{"-metadata", comment, "-metadata", "creation_time=now", "-f", "mov",
-                                      "file:/d/c.mov"};
+  const std::vector<std::string> in{"-hide_banner", "-nostdin", "-y",         "-v",   "error",
+                                    "-f",           "rawvideo", "-pix_fmt",   "rgba", "-s",
+                                    "64x16",        "-r",       "30000/1001", "-i",   "pipe:0"};
+  const std::vector<std::string> x264{"-c:v",     "libx264rgb", "-crf", "4",        "-preset",
+                                      "veryfast", "-g",         "250",  "-pix_fmt", "rgb24"};
+  const std::vector<std::string> tail{"-metadata", comment, "-metadata",    "creation_time=now",
+                                      "-f",        "mov",   "file:/d/c.mov"};
   auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -76,11 +77,18 @@ TEST(Stream, Args) {
   streamOpen o{.W = 64, .H = 16, .FPS = 29.97, .Frames = 50};
   EXPECT_EQ(streamArgs(o, "/d/c.mov"), join({in, x264, {"-an"}, tail}));
 
-  for (auto [ltc, filter] : {std::pair{0, "apad"}, {1, "pan=stereo|c0=c1|c1=c1,apad"}, {2, "pan=stereo|c0=c0|c1=c0,apad"}}) {
+  for (auto [ltc, filter] :
+       {std::pair{0, "apad"}, {1, "pan=stereo|c0=c1|c1=c1,apad"}, {2, "pan=stereo|c0=c0|c1=c0,apad"}}) {
     o.Music = streamMusic{.Path = "/m/song.wav", .From = ltc == 0 ? -2 : 1.5, .Ltc = ltc};
-    std::vector<std::string> music{"-ss", ltc == 0 ? "0.000" : "1.500", "-i", "file:/m/song.wav", "-map", "0:v",
-                                   "-map", "1:a:0", "-af", filter, "-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2",
-                                   "-t", "1.668335"};
+    std::vector<std::string> music{"-ss",  ltc == 0 ? "0.000" : "1.500",
+                                   "-i",   "file:/m/song.wav",
+                                   "-map", "0:v",
+                                   "-map", "1:a:0",
+                                   "-af",  filter,
+                                   "-c:a", "pcm_s16le",
+                                   "-ar",  "48000",
+                                   "-ac",  "2",
+                                   "-t",   "1.668335"};
     EXPECT_EQ(streamArgs(o, "/d/c.mov"), join({in, music, x264, tail})) << ltc;
   }
 
@@ -117,7 +125,8 @@ TEST(Stream, WatchdogDropsAnIdleStream) {
   media::testing::TempDir dir;
   app::app a("ffmpeg", "ffmpeg", "t");
   streamTable table(a, {.period = 20ms, .idle = 150ms, .life = 1h});
-  const std::string open = R"({"name":"Idle","folder":")" + dir.path.string() + R"(","w":16,"h":8,"fps":50,"frames":100})";
+  const std::string open =
+      R"({"name":"Idle","folder":")" + dir.path.string() + R"(","w":16,"h":8,"fps":50,"frames":100})";
   auto opened = table.open(fakeRequest(open).request());
   ASSERT_TRUE(opened) << opened.error().message;
   const std::string id = (*opened)["id"];
@@ -131,7 +140,8 @@ TEST(Stream, WatchdogDropsAnIdleStream) {
   EXPECT_FALSE(std::filesystem::exists(path));
   auto [lines, last] = app::theLog().since(0);
   bool logged = false;
-  for (const auto& l : lines) logged |= l.Kind == "warn" && l.Text == "Designer: Idle_16x8.mov stopped: no frames came for 3 minutes";
+  for (const auto& l : lines)
+    logged |= l.Kind == "warn" && l.Text == "Designer: Idle_16x8.mov stopped: no frames came for 3 minutes";
   EXPECT_TRUE(logged);
   auto late = table.frames(fakeRequest(std::string(16 * 8 * 4, '\0'), {{"id", id}}).request());
   ASSERT_FALSE(late);

@@ -54,7 +54,8 @@ marks markersOf(const std::string& bytes) {
 TEST(WavMarkers, Table) {
   const std::string data = chunk("data", std::string(100, '\0'));
   const std::string twoCues = cueChunk({{1, 96000}, {2, 48000}});
-  const std::string full = wav(fmtChunk(48000) + data + twoCues + labels({{"labl", 1, "Drop\0\0"}, {"labl", 2, "Intro "}}));
+  const std::string full =
+      wav(fmtChunk(48000) + data + twoCues + labels({{"labl", 1, "Drop\0\0"}, {"labl", 2, "Intro "}}));
   struct {
     const char* name;
     std::string bytes;
@@ -63,17 +64,21 @@ TEST(WavMarkers, Table) {
       {"labelled, sorted by time", full, {{1, "Intro"}, {2, "Drop"}}},
       {"unlabelled, named by cue order", wav(fmtChunk(48000) + twoCues), {{1, "Marker 2"}, {2, "Marker 1"}}},
       {"note only without labl",
-       wav(fmtChunk(48000) + twoCues + labels({{"note", 1, "n1"}, {"labl", 1, "L1"}, {"note", 2, "n2"}, {"labl", 2, ""}})),
+       wav(fmtChunk(48000) + twoCues +
+           labels({{"note", 1, "n1"}, {"labl", 1, "L1"}, {"note", 2, "n2"}, {"labl", 2, ""}})),
        {{1, "Marker 2"}, {2, "L1"}}},
-      {"labl before note", wav(fmtChunk(48000) + twoCues + labels({{"labl", 2, "L2"}, {"note", 2, "n2"}})),
+      {"labl before note",
+       wav(fmtChunk(48000) + twoCues + labels({{"labl", 2, "L2"}, {"note", 2, "n2"}})),
        {{1, "L2"}, {2, "Marker 1"}}},
       {"odd chunk before cue", wav(fmtChunk(1000) + chunk("junk", "abc") + cueChunk({{7, 1500}})), {{1.5, "Marker 1"}}},
-      {"repeated id keeps its place", wav(fmtChunk(48000) + cueChunk({{1, 48000}, {2, 0}, {1, 96000}})),
+      {"repeated id keeps its place",
+       wav(fmtChunk(48000) + cueChunk({{1, 48000}, {2, 0}, {1, 96000}})),
        {{0, "Marker 2"}, {2, "Marker 1"}}},
       {"rounded to the millisecond", wav(fmtChunk(44100) + cueChunk({{1, 12345}})), {{0.28, "Marker 1"}}},
       {"no fmt", wav(data + twoCues), {}},
       {"rate 0", wav(fmtChunk(0) + twoCues), {}},
-      {"count larger than the chunk", wav(fmtChunk(48000) + cueChunk({{1, 48000}, {2, 96000}}, 5)),
+      {"count larger than the chunk",
+       wav(fmtChunk(48000) + cueChunk({{1, 48000}, {2, 96000}}, 5)),
        {{1, "Marker 1"}, {2, "Marker 2"}}},
       {"truncated inside the labels", full.substr(0, full.size() - 10), {{1, "Marker 2"}, {2, "Marker 1"}}},
       {"truncated inside the cues", full.substr(0, full.find("cue ") + 20), {}},

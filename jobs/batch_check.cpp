@@ -73,8 +73,8 @@ batchFile checkBatchFile(const media::VideoInfo& v, const std::vector<screens::S
   for (int i : f.Screens) {
     const auto& s = list[size_t(i)];
     if (s.FPS > 0 && std::abs(v.FPS - s.FPS) > 0.01) {
-      addOnce(f.Problems, fmt::format("It’s {} fps; {} needs {} fps.", core::fmtNum(v.FPS), screenWord(s),
-                                      core::fmtNum(s.FPS)));
+      addOnce(f.Problems,
+              fmt::format("It’s {} fps; {} needs {} fps.", core::fmtNum(v.FPS), screenWord(s), core::fmtNum(s.FPS)));
     }
     const double len = s.Len > 0 ? s.Len : 30;
     if (std::abs(v.Duration - len) > tolerance) {
@@ -115,9 +115,7 @@ std::vector<batchFile> checkBatch(const app::app& a, const std::vector<std::stri
         auto scroll = media::DetectScroll(a.ffmpeg, *info);
         f.Scrolling = scroll && scroll->Scrolling;
       }
-    } catch (const std::exception& e) {
-      f.Error = upperFirst(e.what());
-    }
+    } catch (const std::exception& e) { f.Error = upperFirst(e.what()); }
   });
   return out;
 }

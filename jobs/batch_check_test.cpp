@@ -29,7 +29,8 @@ TEST(CheckBatchFile, MatchingScreensAddRateAndLengthProblemsOnce) {
                                        board("Small", 1408, 136), board("Ring 2", 13408, 80, 25, 30)};
   auto f = checkBatchFile(video(13408, 80, 50, 30), list);
   EXPECT_EQ(f.Screens, (std::vector<int>{0, 1, 3}));
-  EXPECT_EQ(f.Problems, (std::vector<std::string>{"It’s 50 fps; Ring needs 25 fps.", "It’s 50 fps; Ring 2 needs 25 fps."}));
+  EXPECT_EQ(f.Problems,
+            (std::vector<std::string>{"It’s 50 fps; Ring needs 25 fps.", "It’s 50 fps; Ring 2 needs 25 fps."}));
   EXPECT_EQ(f.Path, "/clips/a.mp4");
   EXPECT_EQ(f.Name, "a.mp4");
 }
@@ -40,10 +41,8 @@ TEST(CheckBatchFile, LengthTolerance) {
     bool problem;
   } cases[] = {
       {50, 30.02, 30, false},  // 0.05 s floor
-      {50, 30.06, 30, true},
-      {25, 30.04, 30, false},  // 1.5 frames are 0.06 s
-      {25, 30.07, 30, true},
-      {0, 31.4, 30, false},    // rate taken as 1: 1.5 s
+      {50, 30.06, 30, true},  {25, 30.04, 30, false},  // 1.5 frames are 0.06 s
+      {25, 30.07, 30, true},  {0, 31.4, 30, false},    // rate taken as 1: 1.5 s
       {25, 15, 0, true},       // a screen without a length needs 30 s
       {25, 30, 0, false},
   };
@@ -92,8 +91,7 @@ TEST(ForEachBounded, EveryIndexOnceAtMostWorkersAtATime) {
   std::vector<std::atomic<int>> seen(23);
   forEachBounded(seen.size(), 4, [&](size_t i) {
     int now = ++running;
-    for (int m = most; now > m && !most.compare_exchange_weak(m, now);) {
-    }
+    for (int m = most; now > m && !most.compare_exchange_weak(m, now);) {}
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ++seen[i];
     --running;

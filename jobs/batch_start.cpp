@@ -113,8 +113,8 @@ core::Result<> enterOutputs(const jobPart& p, const std::map<std::string, std::s
     if (file == own)
       return core::failf("{} would be written over itself. Move it out of the {} folder first", p.info.Name, folder);
     if (auto it = sources.find(file); it != sources.end())
-      return core::failf("{} would be written over by {}. Move it out of the {} folder first", it->second,
-                         p.info.Name, folder);
+      return core::failf("{} would be written over by {}. Move it out of the {} folder first", it->second, p.info.Name,
+                         folder);
     if (auto it = made.find(key); it != made.end())
       return core::failf("{} and {} would both make {}. Rename one of them first", it->second, p.info.Name,
                          fileName(path));
@@ -208,7 +208,8 @@ core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
   std::set<fs::path> folders;
   for (const auto& p : parts) folders.insert(fs::path(p.name).parent_path());
   for (const auto& dir : folders)
-    if (auto ok = core::fs::makeDirs(dir); !ok) return core::failf("can't make the {} folder: {}", folder, ok.error().message);
+    if (auto ok = core::fs::makeDirs(dir); !ok)
+      return core::failf("can't make the {} folder: {}", folder, ok.error().message);
   return runJob(a, std::move(parts));
 }
 

@@ -77,10 +77,19 @@ TEST(CLI, SizeText) {
     const char* text;
     std::optional<Size> want;
   } cases[] = {
-      {"1408x136", Size{1408, 136}}, {"1408X136", Size{1408, 136}}, {"1408x136px", Size{1408, 136}},
-      {"1408x136x9", Size{1408, 136}}, {" 1408x 136", Size{1408, 136}}, {"+16x-16", Size{16, -16}},
-      {"1408", std::nullopt}, {"1408 x136", std::nullopt}, {"x136", std::nullopt}, {"1408x", std::nullopt},
-      {"axb", std::nullopt}, {"99999999999999999999x80", std::nullopt}, {"", std::nullopt},
+      {"1408x136", Size{1408, 136}},
+      {"1408X136", Size{1408, 136}},
+      {"1408x136px", Size{1408, 136}},
+      {"1408x136x9", Size{1408, 136}},
+      {" 1408x 136", Size{1408, 136}},
+      {"+16x-16", Size{16, -16}},
+      {"1408", std::nullopt},
+      {"1408 x136", std::nullopt},
+      {"x136", std::nullopt},
+      {"1408x", std::nullopt},
+      {"axb", std::nullopt},
+      {"99999999999999999999x80", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(jobs::parseSize(c.text), c.want) << c.text;
 }

@@ -68,8 +68,9 @@ core::Result<std::string> batchFormat(std::string_view format, const screens::Sc
   auto set = screens::parseFormat(format).value_or(screens::formatSet{.mp4 = true});
   if (set.hap && (s.W % 4 != 0 || s.H % 4 != 0)) {
     if (!(set.mp4 || set.mov || set.prores))
-      return core::failf("{} is {} × {}, and HAP needs a width and height that divide by 4. Tick MP4, MOV or ProRes as well",
-                         screenName(s), s.W, s.H);
+      return core::failf(
+          "{} is {} × {}, and HAP needs a width and height that divide by 4. Tick MP4, MOV or ProRes as well",
+          screenName(s), s.W, s.H);
     set.hap = false;
   }
   if ((set.mp4 || set.mov) && (s.W > kMaxH264 || s.H > kMaxH264)) {

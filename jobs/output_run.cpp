@@ -66,7 +66,8 @@ void outputRun::fail(const core::Error& e, const std::string& failLine) {
 void outputRun::done(bool took) {
   for (const auto& [tmp, file] : staged_) {
     if (::rename(tmp.c_str(), file.c_str()) == 0) continue;
-    core::Error e{fmt::format("can't save {}: {}", std::filesystem::path(file).filename().string(), std::strerror(errno))};
+    core::Error e{
+        fmt::format("can't save {}: {}", std::filesystem::path(file).filename().string(), std::strerror(errno))};
     return fail(e, "✗ " + e.message);
   }
   std::lock_guard lock(a_.mu);

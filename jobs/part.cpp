@@ -180,9 +180,7 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
         if (failed) break;
       }
     }
-  } catch (const std::exception& e) {
-    failed = core::Error{e.what()};
-  }
+  } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ {} × {} failed: {}", W, H, failed->message));
   else run.done(true);
 }
@@ -236,7 +234,8 @@ leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s)
   if (!tmp) return fallback(tmp.error().message);
 
   auto moved = media::LevelVideo(stop, a.ffmpeg, s, tmp->path(), [&a](double x) {
-    setRecord(a, 0, [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
+    setRecord(a, 0,
+              [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
   });
   core::Result<media::VideoInfo> lv = moved ? media::Probe(a.ffmpeg, tmp->path()) : std::unexpected(moved.error());
   if (!lv) {
@@ -275,15 +274,14 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
       rec.Files = names;
       rec.Path = names.front();
       rec.Stage = "Making the preview video";
-      if (P >= 2) rec.Note = fmt::format("{} pages, one video each, as the ribbons don't all fit on one 1920 × 1080 frame", P);
+      if (P >= 2)
+        rec.Note = fmt::format("{} pages, one video each, as the ribbons don't all fit on one 1920 × 1080 frame", P);
     });
     double r1 = media::encodeRate(s, targets.empty() ? screens::Options{} : targets.front().Opt);
-    auto made =
-        media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, run.stage(names), progressInto(a, p));
+    auto made = media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, run.stage(names),
+                                        progressInto(a, p));
     if (!made) failed = made.error();
-  } catch (const std::exception& e) {
-    failed = core::Error{e.what()};
-  }
+  } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, "✗ Preview video failed: " + failed->message);
   else run.done(false);
 }
@@ -310,9 +308,7 @@ void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
       auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(a, f), sj.fps, def, sj.opt, run.stage(sj.outs));
       if (!made) failed = made.error();
     }
-  } catch (const std::exception& e) {
-    failed = core::Error{e.what()};
-  }
+  } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ {} failed: {}", def.Name, failed->message));
   else run.done(true);
 }

@@ -2,9 +2,9 @@
 // change under the application mutex, never holding it while ffmpeg runs.
 #pragma once
 
+#include <optional>
 #include <stop_token>
 #include <string>
-#include <optional>
 #include <vector>
 
 #include "app/app.h"

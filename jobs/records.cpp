@@ -27,7 +27,12 @@ void fromJSON(const core::json::Reader& r, jobRequest& j) {
 }
 
 Value toJSON(const probeResult& p) {
-  return Writer().put("info", p.Info).put("background", p.Background).put("scroll", p.Scroll).put("level", p.Level).done();
+  return Writer()
+      .put("info", p.Info)
+      .put("background", p.Background)
+      .put("scroll", p.Scroll)
+      .put("level", p.Level)
+      .done();
 }
 
 Value toJSON(const outputState& o) {

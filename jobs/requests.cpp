@@ -149,7 +149,8 @@ core::Result<std::pair<media::VideoInfo, std::vector<screens::target>>> checkJob
     if (auto g = screens::validGaps(s.W, s.Gaps); !g) return std::unexpected(labelled(s.Label(), g.error()));
   }
   auto targets = screens::groupTargets(src->FPS, req.Screens, o);
-  if (targets.empty()) return core::fail("none of the ticked screens are used for this kind of content (scrolling or not)");
+  if (targets.empty())
+    return core::fail("none of the ticked screens are used for this kind of content (scrolling or not)");
   for (const auto& t : targets) {
     if (auto ok = screens::validSize(t.Size, t.Opt.Format); !ok)
       return std::unexpected(labelled(t.Screens.front().Label(), ok.error()));
@@ -158,7 +159,7 @@ core::Result<std::pair<media::VideoInfo, std::vector<screens::target>>> checkJob
 }
 
 core::Result<std::tuple<jobRequest, media::VideoInfo, std::vector<screens::target>>> readJob(app::app& a,
-                                                                                            std::string_view body) {
+                                                                                             std::string_view body) {
   auto req = core::json::decode<jobRequest>(body);
   if (!req) return std::unexpected(req.error());
   auto checked = checkJob(a, *req);

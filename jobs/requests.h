@@ -33,7 +33,7 @@ core::Result<std::pair<media::VideoInfo, std::vector<screens::target>>> checkJob
 
 // Decodes and checks a request body and names its targets.
 core::Result<std::tuple<jobRequest, media::VideoInfo, std::vector<screens::target>>> readJob(app::app& a,
-                                                                                            std::string_view body);
+                                                                                             std::string_view body);
 
 // Returns the output stem path: the folder joined with the source's file name, or the
 // source path itself when the folder text is blank.

@@ -65,11 +65,11 @@ TEST(JobSlot, RunsPartsInOrderAndEndsUnfinishedRecordsAsErrors) {
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& o : *st.Outputs) got.emplace_back(o.Status, o.Error);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"done", ""},
-                                                                    {"error", "stopped before it was finished"},
-                                                                    {"error", "the part broke"},
-                                                                    {"error", "the part broke"},
-                                                                    {"error", "cancelled"},
-                                                                    {"error", "cancelled"}}));
+                                                                   {"error", "stopped before it was finished"},
+                                                                   {"error", "the part broke"},
+                                                                   {"error", "the part broke"},
+                                                                   {"error", "cancelled"},
+                                                                   {"error", "cancelled"}}));
   EXPECT_FALSE(a.jobRunning());
   EXPECT_GE(st.Finished, st.Started);
   EXPECT_GT(st.Now, 0);

@@ -31,10 +31,10 @@ std::optional<std::string> thumbPNG(const std::string& ffmpeg, const std::string
     cv.wait_for(lock, done, limit, [] { return false; });
     if (!done.stop_requested()) kill.request_stop();
   });
-  auto r = core::proc::run({{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-ss", at, "-i",
-                             media::ffmpegInput(path), "-frames:v", "1", "-vf", "scale=-2:'min(160,ih)'", "-f",
-                             "image2pipe", "-c:v", "png", "pipe:1"}},
-                           {}, kill.get_token());
+  auto r = core::proc::run(
+      {{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-ss", at, "-i", media::ffmpegInput(path), "-frames:v", "1",
+        "-vf", "scale=-2:'min(160,ih)'", "-f", "image2pipe", "-c:v", "png", "pipe:1"}},
+      {}, kill.get_token());
   timer.request_stop();
   if (!r || !r->ok() || r->out.empty()) return std::nullopt;
   return std::move(r->out);

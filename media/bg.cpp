@@ -58,11 +58,24 @@ std::string borderCounts::colour() const {
 
 core::Result<std::string> DetectBackground(const std::string& ffmpeg, const VideoInfo& v) {
   std::vector<std::string> argv{
-      ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-t", "120", "-vf",
+      ffmpeg,
+      "-hide_banner",
+      "-nostdin",
+      "-v",
+      "error",
+      "-i",
+      ffmpegInput(v.Path),
+      "-t",
+      "120",
+      "-vf",
       fmt::format("fps=2,scale={}:{}:flags=neighbor+accurate_rnd+full_chroma_int+full_chroma_inp:"
                   "out_color_matrix=bt601:out_range=tv,format=yuv444p",
                   kBgW, kBgH),
-      "-frames:v", "60", "-f", "rawvideo", "pipe:1"};
+      "-frames:v",
+      "60",
+      "-f",
+      "rawvideo",
+      "pipe:1"};
   borderCounts counts;
   auto reader = [&](int fd) {
     std::vector<uint8_t> frame(kBgFrameBytes);

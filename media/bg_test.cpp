@@ -13,12 +13,9 @@ TEST(Background, Yuv601ToRGB) {
   struct {
     int y, u, v, r, g, b;
   } cases[] = {
-      {16, 128, 128, 0, 0, 0},
-      {235, 128, 128, 255, 255, 255},  // 1.164383 × 219 rounds to 255
-      {100, 128, 128, 98, 98, 98},
-      {235, 128, 240, 255, 164, 255},  // limited to 0 … 255
-      {16, 128, 16, 0, 91, 0},
-      {0, 128, 128, 0, 0, 0},
+      {16, 128, 128, 0, 0, 0},     {235, 128, 128, 255, 255, 255},  // 1.164383 × 219 rounds to 255
+      {100, 128, 128, 98, 98, 98}, {235, 128, 240, 255, 164, 255},  // limited to 0 … 255
+      {16, 128, 16, 0, 91, 0},     {0, 128, 128, 0, 0, 0},
   };
   for (auto c : cases) {
     auto [r, g, b] = yuv601ToRGB(c.y, c.u, c.v);
@@ -66,8 +63,9 @@ TEST(Background, CommonestBinThenCommonestColourInIt) {
 TEST(Background, BorderedClipAfterH264) {
   media::testing::TempDir dir;
   std::string path = dir / "bordered.mp4";
-  ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x80:r=25:d=2", "-vf",
-                                      "pad=400:120:40:20:color=0x3366CC", "-c:v", "libx264", "-pix_fmt", "yuv420p", path}));
+  ASSERT_TRUE(
+      media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x80:r=25:d=2", "-vf",
+                              "pad=400:120:40:20:color=0x3366CC", "-c:v", "libx264", "-pix_fmt", "yuv420p", path}));
   auto c = DetectBackground("ffmpeg", {path, "bordered.mp4", 400, 120, 25, 2});
   ASSERT_TRUE(c) << c.error().message;
   ASSERT_EQ(c->size(), 7u);

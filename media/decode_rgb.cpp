@@ -25,8 +25,8 @@ std::string exitText(const core::proc::Exit& e) {
   return fmt::format("exit status {}", e.code);
 }
 
-core::Result<> decodeRGB(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v,
-                         const std::string& filter, const FrameFunc& fn) {
+core::Result<> decodeRGB(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v, const std::string& filter,
+                         const FrameFunc& fn) {
   auto bytes = rgbFrameBytes(v);
   if (!bytes) return std::unexpected(bytes.error());
   std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-an"};

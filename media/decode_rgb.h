@@ -28,8 +28,8 @@ core::Result<size_t> rgbFrameBytes(const VideoInfo& v);
 // Decodes v (through filter when not empty) and passes every complete frame to fn.
 // Returns the error of fn, "cancelled" when stop fired, or "reading %s: %v %s"
 // (name, exit, error output) when ffmpeg failed; a trailing short frame is dropped.
-core::Result<> decodeRGB(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v,
-                         const std::string& filter, const FrameFunc& fn);
+core::Result<> decodeRGB(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v, const std::string& filter,
+                         const FrameFunc& fn);
 
 // Returns how a process ended, as "exit status 1" or "signal: killed".
 std::string exitText(const core::proc::Exit& e);

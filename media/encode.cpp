@@ -27,10 +27,30 @@ std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt) {
   const double b = opt.BitrateMbps > 0 ? opt.BitrateMbps : 10;
   const int64_t g = r > 0 ? static_cast<int64_t>(std::round(r)) : 50;
   const std::string v = fmt::format("{}k", static_cast<int64_t>(1000 * b));
-  return {"-c:v", "libx264", "-profile:v", "main", "-preset", "slow", "-b:v", v, "-maxrate", v,
-          "-bufsize", fmt::format("{}k", static_cast<int64_t>(2000 * b)), "-g", std::to_string(g), "-bf", "2",
-          "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
-          "-color_range", "tv"};
+  return {"-c:v",
+          "libx264",
+          "-profile:v",
+          "main",
+          "-preset",
+          "slow",
+          "-b:v",
+          v,
+          "-maxrate",
+          v,
+          "-bufsize",
+          fmt::format("{}k", static_cast<int64_t>(2000 * b)),
+          "-g",
+          std::to_string(g),
+          "-bf",
+          "2",
+          "-color_primaries",
+          "smpte170m",
+          "-color_trc",
+          "smpte170m",
+          "-colorspace",
+          "smpte170m",
+          "-color_range",
+          "tv"};
 }
 
 std::string branchFormat(std::string_view kind) {
@@ -52,24 +72,21 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   if (kind == "hap") {
     a.insert(a.end(), {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"});
   } else if (kind == "prores") {
-    a.insert(a.end(), {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le",
-                       "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
-                       "-color_range", "tv"});
+    a.insert(a.end(),
+             {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le", "-color_primaries",
+              "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv"});
   } else {
     auto v = videoCodecArgs(r, opt);
     a.insert(a.end(), v.begin(), v.end());
   }
   if (kind == "prores" || (opt.TC && hasExt(path, ".mov")))
     a.insert(a.end(), {"-c:a", "pcm_s24le", "-ar", "48000", "-ac", "2"});
-  else
-    a.insert(a.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2"});
+  else a.insert(a.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2"});
   if (opt.TC) {
     if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) a.insert(a.end(), {"-timecode", tc});
   }
-  if (opt.Duration > 0)
-    a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
-  else
-    a.push_back("-shortest");
+  if (opt.Duration > 0) a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
+  else a.push_back("-shortest");
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
   if (hasExt(path, ".mp4")) a.insert(a.end(), {"-brand", "mp42"});
@@ -85,7 +102,8 @@ std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& o
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
 
   std::vector<std::string> branches;
-  if (!files.H264.empty() || (files.HAP.empty() && files.ProRes.empty())) branches.push_back(branchFormat("h264") + "[v]");
+  if (!files.H264.empty() || (files.HAP.empty() && files.ProRes.empty()))
+    branches.push_back(branchFormat("h264") + "[v]");
   if (!files.HAP.empty()) branches.push_back(branchFormat("hap") + "[h]");
   if (!files.ProRes.empty()) branches.push_back(branchFormat("prores") + "[p]");
   // The picture is made at the rate the job reports, also for a source of variable

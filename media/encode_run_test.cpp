@@ -25,8 +25,8 @@ class Encodes : public ::testing::Test {
     ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", "sine=f=440:d=2", "-ac", "2", "-c:v",
                             "libx264", "-c:a", "aac", *dir / "sound.mp4"}));
     ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", video, "-c:v", "libx264", *dir / "silent.mp4"}));
-    ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=6", "-f", "lavfi", "-i", "sine=d=1",
-                            "-c:v", "libx264", "-c:a", "aac", *dir / "short sound.mp4"}));
+    ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=6", "-f", "lavfi", "-i", "sine=d=1", "-c:v",
+                            "libx264", "-c:a", "aac", *dir / "short sound.mp4"}));
   }
   static void TearDownTestSuite() { delete dir; }
 
@@ -46,7 +46,12 @@ class Encodes : public ::testing::Test {
 
   static core::Result<> encode(const VideoInfo& src, screens::Size size, const screens::Options& o,
                                const screens::Outputs& files, std::vector<double>* fractions = nullptr) {
-    return Encode({}, "ffmpeg", src, size, [&](double f) { if (fractions) fractions->push_back(f); }, o, files);
+    return Encode(
+        {}, "ffmpeg", src, size,
+        [&](double f) {
+          if (fractions) fractions->push_back(f);
+        },
+        o, files);
   }
 
   static std::string v(const std::string& path, const std::string& entries, const std::string& streams = "") {
@@ -113,9 +118,7 @@ TEST_F(Encodes, EveryFormat) {
     auto p = mt::probeJSON(w.path);
     auto video = mt::probeStream(p, "video"), audio = mt::probeStream(p, "audio");
     EXPECT_EQ(video.value("codec_name", ""), w.codec);
-    if (!w.profile.empty()) {
-      EXPECT_EQ(video.value("profile", ""), w.profile);
-    }
+    if (!w.profile.empty()) { EXPECT_EQ(video.value("profile", ""), w.profile); }
     EXPECT_EQ(video.value("pix_fmt", ""), w.pixFmt);
     EXPECT_EQ(video.value("width", 0), 200);
     EXPECT_EQ(video.value("height", 0), 40);
@@ -190,8 +193,8 @@ TEST_F(Encodes, ZonesArePaintedBlack) {
   o.Suffix = "_zones";
   auto files = OutputFiles(*dir / "silent.mp4", {256, 32}, o);
   ASSERT_TRUE(encode(src, {256, 32}, o, files));
-  std::string rgb = mt::runOut({"ffmpeg", "-v", "error", "-i", files.H264, "-frames:v", "1", "-pix_fmt", "gray",
-                                "-f", "rawvideo", "-"});
+  std::string rgb = mt::runOut(
+      {"ffmpeg", "-v", "error", "-i", files.H264, "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
   ASSERT_EQ(rgb.size(), 256u * 32);
   auto at = [&](int x, int y) { return uint8_t(rgb[y * 256 + x]); };
   for (int x : {110, 130, 150}) EXPECT_LT(at(x, 16), 30) << x;  // the zone
@@ -224,7 +227,8 @@ TEST_F(Encodes, CancelRemovesTheTimecodeFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     stop.request_stop();
   });
-  auto r = Encode(stop.get_token(), "ffmpeg", src, {1024, 512}, [](double) {}, o, files);
+  auto r = Encode(
+      stop.get_token(), "ffmpeg", src, {1024, 512}, [](double) {}, o, files);
   canceller.join();
   if (was) ::setenv("TMPDIR", saved.c_str(), 1);
   else ::unsetenv("TMPDIR");

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "media/madewith.h"
-#include "media/tile.h"
 #include "media/test_util.h"
+#include "media/tile.h"
 
 using namespace media;
 namespace mt = media::testing;
@@ -45,18 +45,53 @@ TEST(EncodeArgs, WorkedExample) {
   Args h264 = videoCodecArgs(25, o);
   screens::Options at25 = o;  // the picture is made at the rate the job reports, the source's here
   at25.FPS = 25;
-  Args want{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/clips/src.mp4",
-            "-i", "file:/clips/src.mp4", "-filter_complex",
+  Args want{"-hide_banner",
+            "-nostdin",
+            "-y",
+            "-progress",
+            "pipe:1",
+            "-nostats",
+            "-i",
+            "file:/clips/src.mp4",
+            "-i",
+            "file:/clips/src.mp4",
+            "-filter_complex",
             FilterGraph(src, {1000, 80}, at25) +
                 ";[pre]split=2[s0][s1];[s0]format=yuv420p[v];[s1]scale=in_color_matrix=bt601:in_range=tv:"
                 "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,format=rgba[h]",
-            "-map", "[v]", "-map", "1:a:0", "-af", "apad"};
+            "-map",
+            "[v]",
+            "-map",
+            "1:a:0",
+            "-af",
+            "apad"};
   want.insert(want.end(), h264.begin(), h264.end());
   want.insert(want.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2", "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
-  want.insert(want.end(), {"file:/out/a.mov", "-map", "[h]", "-map", "1:a:0", "-af", "apad", "-c:v", "hap", "-format",
-                           "hap", "-chunks", "4", "-compressor", "snappy", "-c:a", "aac", "-b:a", "320k", "-ar",
-                           "48000", "-ac", "2", "-shortest"});
+  want.insert(want.end(), {"file:/out/a.mov",
+                           "-map",
+                           "[h]",
+                           "-map",
+                           "1:a:0",
+                           "-af",
+                           "apad",
+                           "-c:v",
+                           "hap",
+                           "-format",
+                           "hap",
+                           "-chunks",
+                           "4",
+                           "-compressor",
+                           "snappy",
+                           "-c:a",
+                           "aac",
+                           "-b:a",
+                           "320k",
+                           "-ar",
+                           "48000",
+                           "-ac",
+                           "2",
+                           "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
   want.push_back("file:/out/a_HAP.mov");
   EXPECT_EQ(a, want);
@@ -69,7 +104,8 @@ TEST(EncodeArgs, CodecAndOutputArgs) {
   ASSERT_EQ(v.size(), 24u);
   EXPECT_EQ(slice(v, 6, 8), (Args{"-b:v", "10000k", "-maxrate", "10000k", "-bufsize", "20000k", "-g", "30"}));
   o.BitrateMbps = 2.5;
-  EXPECT_EQ(slice(videoCodecArgs(0, o), 6, 8), (Args{"-b:v", "2500k", "-maxrate", "2500k", "-bufsize", "5000k", "-g", "50"}));
+  EXPECT_EQ(slice(videoCodecArgs(0, o), 6, 8),
+            (Args{"-b:v", "2500k", "-maxrate", "2500k", "-bufsize", "5000k", "-g", "50"}));
 
   Args mp4 = outputArgs("h264", "/o/clip.MP4", "[v]", "[aud0]", 25, "scale=10:10", o);
   EXPECT_EQ(slice(mp4, 0, 6), (Args{"-map", "[v]", "-map", "[aud0]", "-vf", "scale=10:10"}));  // no apad on a label
@@ -125,7 +161,8 @@ TEST(EncodeArgs, Audio) {
   EXPECT_EQ(slice(a->inputs, 4, 8), (Args{"-f", "s16le", "-ar", "48000", "-ac", "1", "-i", "file:" + a->temp}));
   EXPECT_EQ(a->graph,
             "[1:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=mono,apad[progL];[2:a:0]aresample=48000,"
-            "aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];[progL][ltcR]amerge=inputs=2,asetpts=N/SR/TB,asplit=3[aud0][aud1]"
+            "aformat=sample_fmts=fltp:channel_layouts=mono[ltcR];[progL][ltcR]amerge=inputs=2,asetpts=N/SR/"
+            "TB,asplit=3[aud0][aud1]"
             "[aud2]");
   EXPECT_EQ(a->maps, (Args{"[aud0]", "[aud1]", "[aud2]"}));
   // 13.5 s of signal at 25 fps: 339 frames of 1920 samples.

@@ -77,7 +77,10 @@ core::Result<> ByteWriter::Write(const void* p, size_t n) {
 
 progressReader::progressReader(double duration, ProgressFunc progress, std::function<void(const std::string&)> log,
                                std::function<Clock::time_point()> now)
-    : duration_(duration), progress_(std::move(progress)), log_(std::move(log)), now_(std::move(now)),
+    : duration_(duration),
+      progress_(std::move(progress)),
+      log_(std::move(log)),
+      now_(std::move(now)),
       lastLog_(now_()) {}
 
 void progressReader::line(std::string_view line) {

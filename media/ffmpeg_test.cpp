@@ -46,8 +46,8 @@ const ProgressFunc noProgress = [](double) {};
 TEST(Progress, FractionsAndLogLines) {
   Collected c;
   FakeClock clock;
-  progressReader r(10, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); },
-                   clock.fn());
+  progressReader r(
+      10, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock.fn());
   for (auto l : {"frame=5", "fps=25.0", "out_time_us=5000000", "speed= 1.0x ", "progress=continue"}) r.line(l);
   EXPECT_EQ(c.fractions, (std::vector<double>{0.5}));
   EXPECT_TRUE(c.logs.empty());  // within 2 seconds of the start
@@ -65,8 +65,8 @@ TEST(Progress, FractionsAndLogLines) {
 TEST(Progress, NoDurationStillLogs) {
   Collected c;
   FakeClock clock;
-  progressReader r(0, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); },
-                   clock.fn());
+  progressReader r(
+      0, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock.fn());
   for (auto l : {"out_time_us=1500000", "bare line", "progress=end"}) r.line(l);
   EXPECT_TRUE(c.fractions.empty());
   EXPECT_EQ(c.logs, (std::vector<std::string>{"frame= fps= speed= time=1.5s of 0.0s"}));
@@ -102,8 +102,9 @@ TEST(Runner, LogsCommandErrorLinesAndProgress) {
                               "printf 'Input #0\\rframe= 1\\n' >&2");
   int64_t before = logLast();
   std::vector<double> fractions;
-  auto r = runFFmpegFeed({}, ff, {"-i", "/clips/My clip.mp4", "-progress", "pipe:1"},
-                         [&](double f) { fractions.push_back(f); }, nullptr, 4);
+  auto r = runFFmpegFeed(
+      {}, ff, {"-i", "/clips/My clip.mp4", "-progress", "pipe:1"}, [&](double f) { fractions.push_back(f); }, nullptr,
+      4);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(fractions, (std::vector<double>{0.25, 0.5}));
   // The command comes first; stderr and progress lines arrive on two pipes in any order.
@@ -121,31 +122,34 @@ TEST(Runner, FeedsStdin) {
   std::string out = dir / "fed.bin";
   std::string ff = fakeFFmpeg(dir, "cat > \"$1\"");
   std::string frame(3 << 20, 'x');  // more than a pipe holds
-  auto r = runFFmpegFeed({}, ff, {out}, noProgress, [&](ByteWriter& w) { return w.Write(frame); }, 0);
+  auto r = runFFmpegFeed(
+      {}, ff, {out}, noProgress, [&](ByteWriter& w) { return w.Write(frame); }, 0);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(std::filesystem::file_size(out), frame.size());
 
   // A feeder writing forever returns once ffmpeg has gone, and the runner with it.
   std::atomic<bool> sawError = false;
-  r = runFFmpegFeed({}, fakeFFmpeg(dir, "head -c 1000 >/dev/null; exit 1"), {}, noProgress,
-                    [&](ByteWriter& w) {
-                      for (;;)
-                        if (auto e = w.Write(frame); !e) {
-                          sawError = true;
-                          return e;
-                        }
-                    },
-                    0);
+  r = runFFmpegFeed(
+      {}, fakeFFmpeg(dir, "head -c 1000 >/dev/null; exit 1"), {}, noProgress,
+      [&](ByteWriter& w) {
+        for (;;)
+          if (auto e = w.Write(frame); !e) {
+            sawError = true;
+            return e;
+          }
+      },
+      0);
   EXPECT_FALSE(r);
   EXPECT_TRUE(sawError);
 }
 
 TEST(Runner, RealFFmpegProgressAndCancel) {
   std::vector<double> fractions;
-  auto r = runFFmpegFeed({}, "ffmpeg",
-                         {"-hide_banner", "-nostdin", "-progress", "pipe:1", "-nostats", "-f", "lavfi", "-i",
-                          "testsrc2=s=64x32:r=25:d=2", "-f", "null", "-"},
-                         [&](double f) { fractions.push_back(f); }, nullptr, 2);
+  auto r = runFFmpegFeed(
+      {}, "ffmpeg",
+      {"-hide_banner", "-nostdin", "-progress", "pipe:1", "-nostats", "-f", "lavfi", "-i", "testsrc2=s=64x32:r=25:d=2",
+       "-f", "null", "-"},
+      [&](double f) { fractions.push_back(f); }, nullptr, 2);
   ASSERT_TRUE(r) << r.error().message;
   ASSERT_FALSE(fractions.empty());
   EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
@@ -158,9 +162,10 @@ TEST(Runner, RealFFmpegProgressAndCancel) {
     stop.request_stop();
   });
   auto t0 = std::chrono::steady_clock::now();
-  r = runFFmpegFeed(stop.get_token(), "ffmpeg",
-                    {"-hide_banner", "-nostdin", "-re", "-f", "lavfi", "-i", "testsrc2=s=64x32", "-f", "null", "-"},
-                    noProgress, [](ByteWriter&) { return core::Result<>{}; }, 0);
+  r = runFFmpegFeed(
+      stop.get_token(), "ffmpeg",
+      {"-hide_banner", "-nostdin", "-re", "-f", "lavfi", "-i", "testsrc2=s=64x32", "-f", "null", "-"}, noProgress,
+      [](ByteWriter&) { return core::Result<>{}; }, 0);
   canceller.join();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "cancelled");

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -85,7 +85,8 @@ LevelInfo levelResult(const std::vector<lvMoves>& frames) {
       out.Max = c;
       worstCount = starts.size();
       out.X = std::move(starts);
-      out.Repeats = 1 + std::count_if(frames[i].begin(), frames[i].end(), [](const lvMove& m) { return m.sure && !m.ref; });
+      out.Repeats =
+          1 + std::count_if(frames[i].begin(), frames[i].end(), [](const lvMove& m) { return m.sure && !m.ref; });
     }
   }
   out.Share = frames.empty() ? 0 : static_cast<double>(misplaced) / static_cast<double>(frames.size());
@@ -201,14 +202,48 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   }
   fillUnsure(moves, std::max(4, static_cast<int>(std::lround(0.5 * v.FPS))));
 
-  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                "-s", fmt::format("{}x{}", w, h), "-r", fmtFPS(v.FPS > 0 ? v.FPS : 25),
-                                "-i", "pipe:0", "-i", ffmpegInput(v.Path), "-map", "0:v", "-map", "1:a?", "-c:a", "copy",
-                                "-vf",
-                                "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+full_chroma_inp,"
-                                "format=yuv444p",
-                                "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-color_primaries", "smpte170m",
-                                "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv", ffmpegOutput(out)};
+  std::vector<std::string> args{
+      "-hide_banner",
+      "-nostdin",
+      "-y",
+      "-v",
+      "error",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "rgb24",
+      "-s",
+      fmt::format("{}x{}", w, h),
+      "-r",
+      fmtFPS(v.FPS > 0 ? v.FPS : 25),
+      "-i",
+      "pipe:0",
+      "-i",
+      ffmpegInput(v.Path),
+      "-map",
+      "0:v",
+      "-map",
+      "1:a?",
+      "-c:a",
+      "copy",
+      "-vf",
+      "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+full_chroma_inp,"
+      "format=yuv444p",
+      "-c:v",
+      "libx264",
+      "-qp",
+      "0",
+      "-preset",
+      "ultrafast",
+      "-color_primaries",
+      "smpte170m",
+      "-color_trc",
+      "smpte170m",
+      "-colorspace",
+      "smpte170m",
+      "-color_range",
+      "tv",
+      ffmpegOutput(out)};
   app::logf(app::kCmd, "{}", app::cmdLine(ffmpeg, args));
   args.insert(args.begin(), ffmpeg);
   encoder enc(stop, std::move(args));
@@ -233,7 +268,9 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
     } else {
       write = core::proc::writeFull(fd, f.data(), f.size());
     }
-    if (!write) return stop.stop_requested() ? core::fail("cancelled") : core::fail("writing the levelled copy: ffmpeg stopped taking frames");
+    if (!write)
+      return stop.stop_requested() ? core::fail("cancelled")
+                                   : core::fail("writing the levelled copy: ffmpeg stopped taking frames");
     if (n % 25 == 0) progress(std::min(0.99, 0.45 + 0.55 * static_cast<double>(n) / lists));
     return {};
   });

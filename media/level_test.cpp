@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
+#include "core/fs.h"
 #include "media/decode_rgb.h"
 #include "media/level_pool.h"
-#include "core/fs.h"
 #include "media/test_util.h"
 
 using namespace media;
@@ -23,7 +23,8 @@ std::string ribbon(const TempDir& dir, int raise) {
   for (int x : {60, 200, 340, 480, 620, 760}) {
     auto box = [&](int y, const char* when) {
       graph += fmt::format(
-          ",drawbox=x={0}:y={1}:w=40:h=40:color=0xE0C020:t=fill{2},drawbox=x={3}:y={4}:w=20:h=12:color=0x203040:t=fill{2}",
+          ",drawbox=x={0}:y={1}:w=40:h=40:color=0xE0C020:t=fill{2},drawbox=x={3}:y={4}:w=20:h=12:color=0x203040:t=fill{"
+          "2}",
           x, y, when, x + 10, y + 10);
     };
     if (x == 480 && raise) {
@@ -45,12 +46,11 @@ VideoInfo info(const std::string& path, int64_t w, int64_t h, double fps = 25, d
 
 // The rgb24 frame of path at t seconds.
 std::vector<uint8_t> frameAt(const std::string& path, double t) {
-  return std::vector<uint8_t>(
-      [&] {
-        std::string out = media::testing::runOut({"ffmpeg", "-v", "error", "-ss", fmt::format("{}", t), "-i", path,
-                                                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
-        return std::vector<uint8_t>(out.begin(), out.end());
-      }());
+  return std::vector<uint8_t>([&] {
+    std::string out = media::testing::runOut({"ffmpeg", "-v", "error", "-ss", fmt::format("{}", t), "-i", path,
+                                              "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+    return std::vector<uint8_t>(out.begin(), out.end());
+  }());
 }
 
 // A stand-in ffmpeg: decodes give `frames` frames of zeros (plus `extra` bytes);
@@ -58,7 +58,8 @@ std::vector<uint8_t> frameAt(const std::string& path, double t) {
 std::string fakeFFmpeg(const TempDir& dir, size_t frameBytes, double frames, int status = 0) {
   std::string path = dir / "ffmpeg";
   std::ofstream(path) << "#!/bin/sh\n"
-                      << "case \"$*\" in *pipe:0*) echo \"$@\" > " << (dir / "args.txt") << "; cat >/dev/null; exit 0;; esac\n"
+                      << "case \"$*\" in *pipe:0*) echo \"$@\" > " << (dir / "args.txt")
+                      << "; cat >/dev/null; exit 0;; esac\n"
                       << "head -c " << static_cast<size_t>(frameBytes * frames) << " /dev/zero\n"
                       << "echo '  bad things  ' >&2\n"
                       << "exit " << status << "\n";
@@ -81,21 +82,22 @@ TEST(Level, TextsAndJSON) {
   l.X = {480, 60};
   EXPECT_EQ(core::json::dump(toJSON(l)).value(),
             R"({"checked":true,"level":false,"max":6,"from":1.2,"to":4,"share":0,"x":[480,60],"repeats":0})");
-  EXPECT_EQ(core::json::dump(toJSON(LevelInfo{.Note = "not a ribbon design"})).value(),
-            R"({"checked":false,"level":false,"max":0,"from":0,"to":0,"share":0,"repeats":0,"note":"not a ribbon design"})");
+  EXPECT_EQ(
+      core::json::dump(toJSON(LevelInfo{.Note = "not a ribbon design"})).value(),
+      R"({"checked":false,"level":false,"max":0,"from":0,"to":0,"share":0,"repeats":0,"note":"not a ribbon design"})");
 }
 
 TEST(Level, ResultConfirmsMovesSeenInTheNextFrame) {
   auto ref = lvMove{0, 29, 0, true, 0, true};
-  auto mv = [](int a, int shift, bool sure = true, int group = 0) { return lvMove{a, a + 29, shift, sure, group, false}; };
+  auto mv = [](int a, int shift, bool sure = true, int group = 0) {
+    return lvMove{a, a + 29, shift, sure, group, false};
+  };
   // Frame 1 is out of line and so is frame 2 (confirmed); frame 3 only once
   // (frame 4 is in line); frame 5 is out but last.
   std::vector<lvMoves> frames = {
-      {ref, mv(100, 0), mv(200, 0)},
-      {ref, mv(100, 3), mv(200, -4), mv(300, 2, false)},
+      {ref, mv(100, 0), mv(200, 0)},  {ref, mv(100, 3), mv(200, -4), mv(300, 2, false)},
       {ref, mv(130, 3), mv(240, -4)},  // 200 → 240: a + b moves 80, still the same copy
-      {ref, mv(100, 5), mv(200, 0)},
-      {ref, mv(100, 0), mv(200, 0)},
+      {ref, mv(100, 5), mv(200, 0)},  {ref, mv(100, 0), mv(200, 0)},
       {ref, mv(100, 6), mv(200, 6)},
   };
   LevelInfo l = levelResult(frames);
@@ -161,7 +163,8 @@ TEST(Level, DecodingErrors) {
 
   std::stop_source cancel;
   cancel.request_stop();
-  auto cancelled = decodeRGB(cancel.get_token(), fakeFFmpeg(dir, bytes, 2), v, "", [](auto) { return core::Result<>(); });
+  auto cancelled =
+      decodeRGB(cancel.get_token(), fakeFFmpeg(dir, bytes, 2), v, "", [](auto) { return core::Result<>(); });
   EXPECT_EQ(cancelled.error().message, "cancelled");
 }
 

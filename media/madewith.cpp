@@ -33,8 +33,8 @@ std::vector<std::string> madeWithArgs() {
 core::Result<> copyAsMP4(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& src, const std::string& mov,
                          const std::string& mp4, const screens::Options& opt) {
   const double r = opt.FPS > 0 ? opt.FPS : src.FPS > 0 ? src.FPS : 30;
-  std::vector<std::string> a{"-hide_banner", "-nostdin", "-y",    "-progress", "pipe:1", "-nostats", "-i",
-                             ffmpegInput(mov), "-map",  "0:v:0", "-map",     "0:a?",   "-c:v",     "copy"};
+  std::vector<std::string> a{"-hide_banner",   "-nostdin", "-y",    "-progress", "pipe:1", "-nostats", "-i",
+                             ffmpegInput(mov), "-map",     "0:v:0", "-map",      "0:a?",   "-c:v",     "copy"};
   if (opt.TC) {
     a.insert(a.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2"});
     if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) a.insert(a.end(), {"-timecode", tc});
@@ -44,7 +44,8 @@ core::Result<> copyAsMP4(std::stop_token stop, const std::string& ffmpeg, const 
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
   a.insert(a.end(), {"-brand", "mp42", ffmpegOutput(mp4)});
-  return runFFmpegFeed(stop, ffmpeg, a, [](double) {}, nullptr, 0);
+  return runFFmpegFeed(
+      stop, ffmpeg, a, [](double) {}, nullptr, 0);
 }
 
 std::string pngText(std::string_view png, const std::vector<std::string>& pairs) {

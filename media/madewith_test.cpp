@@ -52,7 +52,8 @@ TEST(PNGText, ChunksAfterIHDR) {
     EXPECT_EQ(tagged.substr(at + 4, 4), "tEXt");
     EXPECT_EQ(tagged.substr(at + 8, data.size()), data);
     const std::string typed = "tEXt" + data;
-    EXPECT_EQ(be32(tagged, at + 8 + data.size()), ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size()));
+    EXPECT_EQ(be32(tagged, at + 8 + data.size()),
+              ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size()));
     at += 12 + data.size();
   }
   auto img = decodePNG(tagged);  // a strict decoder still reads it
@@ -70,8 +71,9 @@ TEST(PNGText, NotAPNGPassesThrough) {
   wrongChunk.replace(12, 4, "IDAT");
   std::string longIHDR = png;
   longIHDR[8] = '\x7f';  // an IHDR length past the end of the data
-  for (const std::string& in : {png.substr(0, 32), wrongChunk, longIHDR, std::string("GIF89a, not a PNG at all......."
-                                                                                      "...........")})
+  for (const std::string& in : {png.substr(0, 32), wrongChunk, longIHDR,
+                                std::string("GIF89a, not a PNG at all......."
+                                            "...........")})
     EXPECT_EQ(pngText(in, {"Software", "x"}), in);
 }
 
@@ -83,10 +85,13 @@ TEST(CopyAsMP4, Arguments) {
   ASSERT_TRUE(copyAsMP4({}, ff, src, "/out/a.mov", "/out/a.mp4", o));
   const std::string comment = "comment=" + madeWithComment();
   EXPECT_EQ(lines(dir / "args.txt"),
-            (std::vector<std::string>{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats", "-i",
-                                      "file:/out/a.mov", "-map", "0:v:0", "-map", "0:a?", "-c:v", "copy", "-c:a",
-                                      "copy", "-metadata", comment, "-metadata", "creation_time=now", "-movflags",
-                                      "+faststart", "-brand", "mp42", "file:/out/a.mp4"}));
+            (std::vector<std::string>{"-hide_banner",   "-nostdin",   "-y",        "-progress",
+                                      "pipe:1",         "-nostats",   "-i",        "file:/out/a.mov",
+                                      "-map",           "0:v:0",      "-map",      "0:a?",
+                                      "-c:v",           "copy",       "-c:a",      "copy",
+                                      "-metadata",      comment,      "-metadata", "creation_time=now",
+                                      "-movflags",      "+faststart", "-brand",    "mp42",
+                                      "file:/out/a.mp4"}));
   o.TC = true;
   o.TCStart = "10:00:00:12";
   ASSERT_TRUE(copyAsMP4({}, ff, src, "/out/a.mov", "/out/a.mp4", o));

@@ -56,14 +56,15 @@ core::Result<std::vector<uint8_t>> grabRGB(const std::string& ffmpeg, const std:
     const auto* p = reinterpret_cast<const uint8_t*>(run->out.data());
     return std::vector<uint8_t>(p, p + want);
   }
-  std::string why = !run                ? run.error().message
-                    : run->signal != 0  ? fmt::format("signal {}", run->signal)
-                    : run->code != 0    ? fmt::format("exit status {}", run->code)
-                                        : "no frame";
+  std::string why = !run               ? run.error().message
+                    : run->signal != 0 ? fmt::format("signal {}", run->signal)
+                    : run->code != 0   ? fmt::format("exit status {}", run->code)
+                                       : "no frame";
   return core::failf("couldn't read a frame: {} {}", why, core::jsTrim(errOut.String()));
 }
 
-core::Result<std::vector<uint8_t>> ribbonFrame(const app::app& a, const VideoInfo& src, double t, const previewItem& it) {
+core::Result<std::vector<uint8_t>> ribbonFrame(const app::app& a, const VideoInfo& src, double t,
+                                               const previewItem& it) {
   const std::string at = seconds3(t);
   if (it.Mode == "smart") {
     auto plan = smartPlanFor(a, src, it.Size, it.opt);
@@ -124,9 +125,7 @@ core::Result<std::vector<std::string>> previewStill(const app::app& a, const Vid
       core::Result<std::vector<uint8_t>> r;
       try {
         r = ribbonFrame(a, src, when, it);
-      } catch (const std::exception& e) {
-        r = core::fail(e.what());
-      }
+      } catch (const std::exception& e) { r = core::fail(e.what()); }
       slots.release();
       return r;
     };

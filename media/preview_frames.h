@@ -24,7 +24,8 @@ core::Result<std::vector<uint8_t>> grabRGB(const std::string& ffmpeg, const std:
 
 // Returns one output frame of the item at t seconds of the source: packed RGB of the
 // item's output size, made as the encoder would make it.
-core::Result<std::vector<uint8_t>> ribbonFrame(const app::app& a, const VideoInfo& src, double t, const previewItem& it);
+core::Result<std::vector<uint8_t>> ribbonFrame(const app::app& a, const VideoInfo& src, double t,
+                                               const previewItem& it);
 
 // Returns the source time a still requested at `at` seconds grabs: for a source longer
 // than 0.1 s, at modulo the length, kept clear of the last frame.

@@ -39,8 +39,8 @@ bool near(const uint8_t* p, int r, int g, int b) {
 }
 
 TEST(PreviewFrames, GrabRGB) {
-  std::vector<std::string> red{"-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v", "1",
-                               "-pix_fmt", "rgb24", "-f", "rawvideo", "pipe:1"};
+  std::vector<std::string> red{"-f",       "lavfi", "-i", "color=c=red:s=16x8", "-frames:v", "1",
+                               "-pix_fmt", "rgb24", "-f", "rawvideo",           "pipe:1"};
   auto frame = grabRGB("ffmpeg", red, 16 * 8 * 3 - 10);  // more came than asked for: cut
   ASSERT_TRUE(frame) << frame.error().message;
   EXPECT_EQ(frame->size(), 16u * 8 * 3 - 10);
@@ -107,16 +107,17 @@ TEST(PreviewFrames, RibbonFrameIsTheEncodersPicture) {
 TEST(PreviewFrames, SmartRibbonFrameKeepsTheDesignsEnds) {
   mt::TempDir dir;
   const std::string src = dir / "copies.mp4";
-  ASSERT_TRUE(mt::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
-                          "-pix_fmt", "yuv444p", "-crf", "0", src}));
+  ASSERT_TRUE(
+      mt::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
+                  "-pix_fmt", "yuv444p", "-crf", "0", src}));
   app::app a("ffmpeg", "ffmpeg", "token");
   VideoInfo v = probed(src);
   auto frame = ribbonFrame(a, v, 1, ribbon(1000, 60, "smart"));
   ASSERT_TRUE(frame) << frame.error().message;
   ASSERT_EQ(frame->size(), 1000u * 60 * 3);
-  auto source = grabRGB("ffmpeg",
-                        {"-ss", "1.000", "-i", src, "-frames:v", "1", "-vf", "format=rgb24", "-f", "rawvideo", "pipe:1"},
-                        600 * 60 * 3);
+  auto source = grabRGB(
+      "ffmpeg", {"-ss", "1.000", "-i", src, "-frames:v", "1", "-vf", "format=rgb24", "-f", "rawvideo", "pipe:1"},
+      600 * 60 * 3);
   ASSERT_TRUE(source);
   // The design's first and last columns stay at the ends of the wider ribbon.
   int differ = 0;
@@ -217,9 +218,10 @@ TEST(PreviewFrames, StillRetriesAtTheStartAndFailsWithTheFirstError) {
 }
 
 TEST(PreviewVideo, FileNames) {
-  EXPECT_EQ(previewVideoFiles("C:\\out\\Clip.mov", 3),
-            (std::vector<std::string>{"C:\\out\\Clip_PREVIEW_1920x1080.mp4", "C:\\out\\Clip_PREVIEW_1920x1080_page2.mp4",
-                                      "C:\\out\\Clip_PREVIEW_1920x1080_page3.mp4"}));
+  EXPECT_EQ(
+      previewVideoFiles("C:\\out\\Clip.mov", 3),
+      (std::vector<std::string>{"C:\\out\\Clip_PREVIEW_1920x1080.mp4", "C:\\out\\Clip_PREVIEW_1920x1080_page2.mp4",
+                                "C:\\out\\Clip_PREVIEW_1920x1080_page3.mp4"}));
   EXPECT_EQ(previewVideoFiles("C:\\my.files\\clip", 1),
             (std::vector<std::string>{"C:\\my.files\\clip_PREVIEW_1920x1080.mp4"}));
   EXPECT_EQ(previewVideoFiles("/my.files/clip.v2.mp4", 1),
@@ -247,8 +249,8 @@ TEST(PreviewVideo, MakesOnePlayingVideoAPage) {
   mt::TempDir dir, tmp;
   const std::string silent = dir / "silent.mp4", loud = dir / "loud.mp4", made = dir / "made_3840x100.mp4";
   ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-pix_fmt", "yuv420p", silent}));
-  ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i",
-                          "sine=f=440:d=1", "-pix_fmt", "yuv420p", "-shortest", loud}));
+  ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i", "sine=f=440:d=1",
+                          "-pix_fmt", "yuv420p", "-shortest", loud}));
   ASSERT_TRUE(mt::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=3840x100:r=25:d=0.6", "-pix_fmt", "yuv420p", made}));
   // The page images go to the temporary folder and must be gone afterwards.
   mt::ScopedEnv tmpdir("TMPDIR", tmp.path);
@@ -278,8 +280,8 @@ TEST(PreviewVideo, MakesOnePlayingVideoAPage) {
   std::stop_source stop;
   stop.request_stop();
   VideoInfo v = probed(silent);
-  auto cancelled = makePreviewVideo(stop.get_token(), "ffmpeg", v, items, 1, 1, 25,
-                                    previewVideoFiles(dir / "c.mp4", 1), [](double) {});
+  auto cancelled = makePreviewVideo(stop.get_token(), "ffmpeg", v, items, 1, 1, 25, previewVideoFiles(dir / "c.mp4", 1),
+                                    [](double) {});
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().message, "cancelled");
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path));

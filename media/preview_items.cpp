@@ -32,8 +32,8 @@ std::string layoutWords(const VideoInfo& src, const screens::Size& size, const s
   return words;
 }
 
-std::vector<previewItem> previewItems(const app::app& a, const VideoInfo& src, const std::vector<screens::target>& targets,
-                                      const std::string& stem) {
+std::vector<previewItem> previewItems(const app::app& a, const VideoInfo& src,
+                                      const std::vector<screens::target>& targets, const std::string& stem) {
   struct key {
     screens::Size size;
     std::string mode, gaps;

@@ -20,7 +20,7 @@ std::string layoutWords(const VideoInfo& src, const screens::Size& size, const s
 // Returns the preview items of the targets, in order of first appearance, with Scale,
 // Page and Y still 0. stem is the path the job's output names are formed from. A
 // smart target that can't be planned is shown whole-tiled ("center"). Never fails.
-std::vector<previewItem> previewItems(const app::app& a, const VideoInfo& src, const std::vector<screens::target>& targets,
-                                      const std::string& stem);
+std::vector<previewItem> previewItems(const app::app& a, const VideoInfo& src,
+                                      const std::vector<screens::target>& targets, const std::string& stem);
 
 }  // namespace media

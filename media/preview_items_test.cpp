@@ -73,7 +73,7 @@ TEST(PreviewItems, OneItemPerOutputWithEveryBoardOnce) {
   // Same size, fill and zones but different rates: two targets, one preview item.
   std::vector<screens::Screen> boards{board("MCG", "Ribbon", 1000, 80, 25), board("MCG", "Fascia", 1000, 80, 50),
                                       board("MCG", "Ribbon", 1000, 80, 50), board("", "Ribbon", 1000, 80, 50),
-                                      board("", "", 1000, 80, 50), board("MCG", "Halo", 2000, 80)};
+                                      board("", "", 1000, 80, 50),          board("MCG", "Halo", 2000, 80)};
   auto targets = screens::groupTargets(25, boards, job);
   ASSERT_EQ(targets.size(), 3u);
   ASSERT_TRUE(screens::nameTargets("/out/clip.mp4", targets, 25));

@@ -202,9 +202,8 @@ TEST(PreviewPixels, ShrinkRGB) {
   EXPECT_EQ(two, (std::vector<uint8_t>{1, 1, 1, 2, 2, 2}));
   // Growing repeats pixels.
   std::vector<uint8_t> pair{10, 20, 30, 40, 50, 60};
-  EXPECT_EQ(shrinkRGB(pair, 2, 1, 4, 2),
-            (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 40, 50, 60, 40, 50, 60, 10, 20, 30, 10, 20, 30, 40, 50, 60,
-                                  40, 50, 60}));
+  EXPECT_EQ(shrinkRGB(pair, 2, 1, 4, 2), (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 40, 50, 60, 40, 50, 60,
+                                                               10, 20, 30, 10, 20, 30, 40, 50, 60, 40, 50, 60}));
   // A big source into a small strip keeps a plain colour exact.
   std::vector<uint8_t> plain(size_t(20000) * 100 * 3, 77);
   auto strip = shrinkRGB(plain, 20000, 100, 1920, 10);

@@ -98,20 +98,42 @@ core::Result<> makePreviewVideo(std::stop_token stop, const std::string& ffmpeg,
     for (const auto& it : items)
       if (it.Page == i) onPage.push_back(&it);
 
-    std::vector<std::string> args{"-hide_banner", "-nostdin", "-y",     "-progress", "pipe:1", "-nostats",
-                                  "-loop",        "1",        "-framerate", rate,     "-i",     ffmpegInput(*pageFile)};
+    std::vector<std::string> args{"-hide_banner", "-nostdin", "-y",    "-progress",
+                                  "pipe:1",       "-nostats", "-loop", "1",
+                                  "-framerate",   rate,       "-i",    ffmpegInput(*pageFile)};
     for (const previewItem* it : onPage) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(it->file)});
     if (src.HasAudio) args.insert(args.end(), {"-stream_loop", "-1", "-i", ffmpegInput(src.Path)});
     args.insert(args.end(), {"-filter_complex", pvPageGraph(onPage), "-map", "[v]"});
     if (src.HasAudio)
       args.insert(args.end(), {"-map", fmt::format("{}:a:0", onPage.size() + 1), "-c:a", "aac", "-b:a", "192k", "-ar",
                                "48000", "-ac", "2"});
-    args.insert(args.end(),
-                {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-profile:v", "high", "-r", rate, "-t",
-                 fmt::format("{:.3f}", duration), "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
-                 "-colorspace", "smpte170m", "-color_range", "tv", "-metadata",
-                 fmt::format("comment=Made with Lumastrider {} ({})", build.version, build.makerURL), "-metadata",
-                 "creation_time=now", "-movflags", "+faststart", ffmpegOutput(files.at(size_t(i)))});
+    args.insert(args.end(), {"-c:v",
+                             "libx264",
+                             "-preset",
+                             "fast",
+                             "-crf",
+                             "18",
+                             "-profile:v",
+                             "high",
+                             "-r",
+                             rate,
+                             "-t",
+                             fmt::format("{:.3f}", duration),
+                             "-color_primaries",
+                             "smpte170m",
+                             "-color_trc",
+                             "smpte170m",
+                             "-colorspace",
+                             "smpte170m",
+                             "-color_range",
+                             "tv",
+                             "-metadata",
+                             fmt::format("comment=Made with Lumastrider {} ({})", build.version, build.makerURL),
+                             "-metadata",
+                             "creation_time=now",
+                             "-movflags",
+                             "+faststart",
+                             ffmpegOutput(files.at(size_t(i)))});
     auto ran = runFFmpegFeed(
         stop, ffmpeg, args, [&](double p) { progress((p + double(i)) / double(pages)); }, nullptr, duration);
     if (!ran) return ran;

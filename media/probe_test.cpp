@@ -83,8 +83,8 @@ TEST(Probe, RealFiles) {
   std::string clip = dir / "clip one.mp4", silent = dir / "silent.mov";
   ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i",
                                       "sine=d=1", "-ac", "1", "-c:v", "libx264", "-c:a", "aac", clip}));
-  ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=30000/1001:d=1", "-c:v", "prores_ks",
-                                      silent}));
+  ASSERT_TRUE(
+      media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=30000/1001:d=1", "-c:v", "prores_ks", silent}));
   auto v = Probe("ffmpeg", clip);
   ASSERT_TRUE(v) << v.error().message;
   EXPECT_EQ(v->Name, "clip one.mp4");
@@ -111,8 +111,9 @@ TEST(Probe, RealFiles) {
 
 TEST(Probe, JSON) {
   VideoInfo v{"/c/a.mp4", "a.mp4", 1920, 1080, 29.97, 12.5, true, false};
-  EXPECT_EQ(*core::json::dump(toJSON(v)),
-            R"({"path":"/c/a.mp4","name":"a.mp4","width":1920,"height":1080,"fps":29.97,"duration":12.5,"hasAudio":true})");
+  EXPECT_EQ(
+      *core::json::dump(toJSON(v)),
+      R"({"path":"/c/a.mp4","name":"a.mp4","width":1920,"height":1080,"fps":29.97,"duration":12.5,"hasAudio":true})");
   v.Mono = true;
   auto back = core::json::decode<VideoInfo>(*core::json::dump(toJSON(v)));
   ASSERT_TRUE(back);
@@ -124,9 +125,16 @@ TEST(Probe, FmtFPSAndTileWidth) {
   struct {
     double fps;
     const char* want;
-  } rates[] = {{29.97, "30000/1001"}, {29.975, "30000/1001"}, {59.94, "60000/1001"}, {23.98, "24000/1001"},
-               {30, "30"},            {25, "25"},             {50, "50"},             {12.5, "12.5"},
-               {0.1, "0.1"},          {1e21, "1000000000000000000000"}};
+  } rates[] = {{29.97, "30000/1001"},
+               {29.975, "30000/1001"},
+               {59.94, "60000/1001"},
+               {23.98, "24000/1001"},
+               {30, "30"},
+               {25, "25"},
+               {50, "50"},
+               {12.5, "12.5"},
+               {0.1, "0.1"},
+               {1e21, "1000000000000000000000"}};
   for (const auto& r : rates) EXPECT_EQ(fmtFPS(r.fps), r.want) << r.fps;
   EXPECT_EQ(TileWidth({.Width = 1920, .Height = 1080}, 80), 142);
   EXPECT_EQ(TileWidth({.Width = 3840, .Height = 1080}, 80), 284);

@@ -33,9 +33,15 @@ TEST(PickSceneStarts, FadesAndCuts) {
          double d[] = {2, 1, 0.5, 0.2, 0.6, 0.2, 2};
          std::copy(d, d + 7, m.detail.begin() + 40);
        },
-       100, 10, {4.3}},
+       100,
+       10,
+       {4.3}},
       {"fade out at the end", [](sceneMeter& m) { std::fill(m.detail.begin() + 95, m.detail.end(), 1); }, 100, 10, {}},
-      {"fade in at the start", [](sceneMeter& m) { std::fill(m.detail.begin(), m.detail.begin() + 5, 1); }, 100, 10, {}},
+      {"fade in at the start",
+       [](sceneMeter& m) { std::fill(m.detail.begin(), m.detail.begin() + 5, 1); },
+       100,
+       10,
+       {}},
       {"hard cut", [](sceneMeter& m) { m.change[50] = 40; }, 100, 10, {5.0}},
       {"change below the spread", [](sceneMeter& m) { m.change[50] = 9; }, 100, 10, {}},
       {"two cuts 0.3 s apart", [](sceneMeter& m) { m.change[50] = m.change[53] = 40; }, 100, 10, {5.0}},
@@ -131,8 +137,9 @@ TEST(PlanScenesAt, JoinsOrKeepsTheWholePlan) {
     for (uint8_t& v : f) v = static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
   auto plan = planScenesAt({1.0}, join(saw(300, 4), noise), 900, 20, 1500);
   ASSERT_FALSE(plan);
-  EXPECT_EQ(plan.error().message,
-            "this video's artwork doesn't repeat across its width, so it can't be extended smartly (in the part from 1.0 s)");
+  EXPECT_EQ(
+      plan.error().message,
+      "this video's artwork doesn't repeat across its width, so it can't be extended smartly (in the part from 1.0 s)");
 }
 
 TEST(SceneStarts, FindsCutsAndFadesInClips) {

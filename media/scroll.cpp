@@ -28,7 +28,8 @@ uint64_t absDiffSum(const uint8_t* a, const uint8_t* b, size_t n) {
     __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
   }
-  sum = static_cast<uint64_t>(_mm_cvtsi128_si64(acc)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+  sum = static_cast<uint64_t>(_mm_cvtsi128_si64(acc)) +
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
 #endif
   for (; i < n; ++i) sum += static_cast<uint64_t>(std::abs(int(a[i]) - int(b[i])));
   return sum;
@@ -128,9 +129,21 @@ core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo
   const int stride = scrollStride(v.FPS);
   int w = static_cast<int>(std::min<int64_t>(v.Width, 960));
   w -= w % 2;
-  std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path),
-                                "-t", "60", "-an", "-vf", fmt::format("scale={}:{}:flags=area,format=gray", w, kScrollRows),
-                                "-f", "rawvideo", "pipe:1"};
+  std::vector<std::string> argv{ffmpeg,
+                                "-hide_banner",
+                                "-nostdin",
+                                "-v",
+                                "error",
+                                "-i",
+                                ffmpegInput(v.Path),
+                                "-t",
+                                "60",
+                                "-an",
+                                "-vf",
+                                fmt::format("scale={}:{}:flags=area,format=gray", w, kScrollRows),
+                                "-f",
+                                "rawvideo",
+                                "pipe:1"};
   std::vector<std::vector<uint8_t>> kept;
   auto reader = [&](int fd) {
     const size_t bytes = size_t(w) * kScrollRows;
@@ -146,8 +159,9 @@ core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo
 
 std::string ScrollInfo::Describe() const {
   if (Scrolling) {
-    return fmt::format("scrolls {} at about {:.0f} px/s; {}", Direction, Speed,
-                       Seamless ? "its edges join seamlessly" : "its left and right edges don't line up, so a join may show");
+    return fmt::format(
+        "scrolls {} at about {:.0f} px/s; {}", Direction, Speed,
+        Seamless ? "its edges join seamlessly" : "its left and right edges don't line up, so a join may show");
   }
   if (Share < 0.15) return "doesn't scroll";
   return fmt::format("mostly doesn't scroll (it moves sideways about {:.0f}% of the time)", 100 * Share);

@@ -78,7 +78,8 @@ TEST(Scroll, MovingPictureScrolls) {
   EXPECT_EQ(left.Speed, 40);
   EXPECT_EQ(left.Share, 1);
   EXPECT_FALSE(left.Seamless);  // a window into a longer strip: the edges don't join
-  EXPECT_EQ(left.Describe(), "scrolls left at about 40 px/s; its left and right edges don't line up, so a join may show");
+  EXPECT_EQ(left.Describe(),
+            "scrolls left at about 40 px/s; its left and right edges don't line up, so a join may show");
 
   // A loop exactly as wide as the picture joins seamlessly.
   Strip loop(960, 2);
@@ -124,8 +125,8 @@ TEST(Scroll, DetectsAScrolledStill) {
   std::string still = dir / "still.png", scrolled = dir / "scrolled.mp4", steady = dir / "steady.mp4";
   ASSERT_TRUE(media::testing::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=2000x60", "-frames:v", "1", still}));
   // A 640-wide window moving right over the still at 100 px/s: the picture moves left.
-  ASSERT_TRUE(media::testing::ffmpeg({"-loop", "1", "-i", still, "-vf", "crop=640:60:x='t*100':y=0", "-t", "4", "-r", "25",
-                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", scrolled}));
+  ASSERT_TRUE(media::testing::ffmpeg({"-loop", "1", "-i", still, "-vf", "crop=640:60:x='t*100':y=0", "-t", "4", "-r",
+                                      "25", "-c:v", "libx264", "-pix_fmt", "yuv420p", scrolled}));
   auto s = DetectScroll("ffmpeg", {scrolled, "scrolled.mp4", 640, 60, 25, 4});
   ASSERT_TRUE(s) << s.error().message;
   EXPECT_TRUE(s->Scrolling);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kNoFrames = "couldn't read the video";
 constexpr const char* kNarrow = "this video is too narrow to extend smartly";
-constexpr const char* kNoRepeat = "this video's artwork doesn't repeat across its width, so it can't be extended smartly";
+constexpr const char* kNoRepeat =
+    "this video's artwork doesn't repeat across its width, so it can't be extended smartly";
 constexpr const char* kNoCut = "couldn't find a clean place to repeat the artwork";
 constexpr const char* kTooSmall = "output is too small to rearrange this video";
 constexpr const char* kBadDivide = "the artwork doesn't divide well into this width";
@@ -394,14 +395,16 @@ core::Result<SmartPlan> planSmartFrames(std::span<const Frame> frames, int W, in
     o.absR = std::abs(o.r);
     size_t Q = 0;
     for (int32_t c : o.cols) Q += plain[c];
-    bool good = o.r == 0 || (o.r > 0 && Q >= 3 * static_cast<size_t>(o.r)) || (o.r < 0 && static_cast<double>(Q) >= 2.5 * o.absR);
+    bool good = o.r == 0 || (o.r > 0 && Q >= 3 * static_cast<size_t>(o.r)) ||
+                (o.r < 0 && static_cast<double>(Q) >= 2.5 * o.absR);
     o.bad = good ? 0 : 1;
     options.push_back(std::move(o));
   }
   if (options.empty()) return core::fail(kTooSmall);
   size_t pick = 0;
   for (size_t i = 1; i < options.size(); ++i)
-    if (options[i].bad < options[pick].bad || (options[i].bad == options[pick].bad && options[i].absR < options[pick].absR))
+    if (options[i].bad < options[pick].bad ||
+        (options[i].bad == options[pick].bad && options[i].absR < options[pick].absR))
       pick = i;
   option& chosen = options[pick];
 
@@ -483,8 +486,8 @@ std::string SmartPlan::Describe() const {
     std::string first = parts[0].plan->Describe();
     constexpr std::string_view lead = "Smart extend: ";
     if (first.starts_with(lead)) first.erase(0, lead.size());
-    return fmt::format("Smart extend in each of {} sections between the blackout zones. First section: {}", parts.size(),
-                       first);
+    return fmt::format("Smart extend in each of {} sections between the blackout zones. First section: {}",
+                       parts.size(), first);
   }
   std::string out = fmt::format("Smart extend: artwork repeats every {}px", Period);
   if (Copies > 0) out += fmt::format(", {} more repeat{} added in the middle", Copies, plural(Copies));

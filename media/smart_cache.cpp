@@ -11,7 +11,8 @@ analysisCache<smartKey, smartResult>& smartPlanCache() {
   return cache;
 }
 
-core::Result<std::shared_ptr<const SmartPlan>> smartPlan(const app::app& a, const VideoInfo& v, const screens::Size& s) {
+core::Result<std::shared_ptr<const SmartPlan>> smartPlan(const app::app& a, const VideoInfo& v,
+                                                         const screens::Size& s) {
   smartKey key{v.Path, 0, 0, s};
   if (auto st = stampOf(v.Path)) key.mod = st->mod, key.size = st->size;
   auto answer = [](const smartResult& r) -> core::Result<std::shared_ptr<const SmartPlan>> {

@@ -32,17 +32,30 @@ std::vector<std::string> smartDecodeArgs(const VideoInfo& v, const SmartPlan& pl
   if (o.Duration > 0) a.insert(a.end(), {"-stream_loop", "-1"});
   a.insert(a.end(), {"-i", ffmpegInput(v.Path)});
   if (o.Duration > 0) a.insert(a.end(), {"-t", fmt::format("{:.3f}", o.Duration)});
-  a.insert(a.end(), {"-an", "-vf",
-                     fmt::format("fps={},scale={}:{}:flags=bicubic+{},format=rgb24", fmtFPS(r), plan.SrcW, plan.H,
-                                 kScaleFlags),
-                     "-f", "rawvideo", "pipe:1"});
+  a.insert(a.end(),
+           {"-an", "-vf",
+            fmt::format("fps={},scale={}:{}:flags=bicubic+{},format=rgb24", fmtFPS(r), plan.SrcW, plan.H, kScaleFlags),
+            "-f", "rawvideo", "pipe:1"});
   return a;
 }
 
 std::vector<std::string> smartEncodeArgs(const VideoInfo& v, const SmartPlan& plan, double r, const audioSetup& audio,
                                          const screens::Options& o, const screens::Outputs& files) {
-  std::vector<std::string> a{"-hide_banner", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                             "-s", fmt::format("{}x{}", plan.OutW, plan.H), "-r", fmtFPS(r), "-i", "pipe:0"};
+  std::vector<std::string> a{"-hide_banner",
+                             "-nostdin",
+                             "-y",
+                             "-v",
+                             "error",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "rgb24",
+                             "-s",
+                             fmt::format("{}x{}", plan.OutW, plan.H),
+                             "-r",
+                             fmtFPS(r),
+                             "-i",
+                             "pipe:0"};
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
   if (!audio.graph.empty()) a.insert(a.end(), {"-filter_complex", audio.graph});
   const std::string bt601 = fmt::format("scale=out_color_matrix=bt601:out_range=tv:flags=bicubic+{}", kScaleFlags);
@@ -122,10 +135,10 @@ core::Result<> EncodeSmart(std::stop_token stop, const std::string& ffmpeg, cons
       argv(enc),
       {.feeder =
            [&](int in) {
-             decRun = core::proc::run(argv(dec),
-                                      {.reader = [&](int fd) { loop(in, fd); },
-                                       .onStderr = [&](std::string_view s) { decLog.Write(s); }},
-                                      decStop.get_token());
+             decRun = core::proc::run(
+                 argv(dec),
+                 {.reader = [&](int fd) { loop(in, fd); }, .onStderr = [&](std::string_view s) { decLog.Write(s); }},
+                 decStop.get_token());
            },
        .onStderr = [&](std::string_view s) { encLog.Write(s); }},
       stop);

@@ -19,7 +19,8 @@ namespace media {
 
 // Returns the decoder's arguments: the source at frame rate r and the plan's source
 // size as raw RGB on stdout, looped to the options' length when one is set.
-std::vector<std::string> smartDecodeArgs(const VideoInfo& v, const SmartPlan& plan, double r, const screens::Options& o);
+std::vector<std::string> smartDecodeArgs(const VideoInfo& v, const SmartPlan& plan, double r,
+                                         const screens::Options& o);
 
 // Returns the encoder's arguments: raw RGB frames of the plan's output size on stdin,
 // the sound, and one output per file in the order H.264, HAP, ProRes.

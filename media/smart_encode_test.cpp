@@ -22,10 +22,19 @@ std::vector<std::string> decodeArgs(double duration) {
 }
 
 TEST(SmartDecodeArgs, LoopsOnlyForASetLength) {
-  std::vector<std::string> plain = {"-hide_banner", "-nostdin", "-v", "error", "-i", "file:/clips/a.mp4", "-an", "-vf",
+  std::vector<std::string> plain = {"-hide_banner",
+                                    "-nostdin",
+                                    "-v",
+                                    "error",
+                                    "-i",
+                                    "file:/clips/a.mp4",
+                                    "-an",
+                                    "-vf",
                                     "fps=25,scale=600:60:flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp,"
                                     "format=rgb24",
-                                    "-f", "rawvideo", "pipe:1"};
+                                    "-f",
+                                    "rawvideo",
+                                    "pipe:1"};
   EXPECT_EQ(decodeArgs(0), plain);
   std::vector<std::string> looped = plain;
   looped.insert(looped.begin() + 4, {"-stream_loop", "-1"});
@@ -36,8 +45,9 @@ TEST(SmartDecodeArgs, LoopsOnlyForASetLength) {
 // A 3 s source of three side-by-side copies of one 200 × 60 picture.
 VideoInfo threeCopies(const testing::TempDir& dir) {
   std::string path = dir / "copies.mp4";
-  EXPECT_TRUE(testing::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
-                               "-pix_fmt", "yuv444p", "-crf", "0", path}));
+  EXPECT_TRUE(
+      testing::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
+                       "-pix_fmt", "yuv444p", "-crf", "0", path}));
   auto v = Probe("ffmpeg", path);
   EXPECT_TRUE(v) << v.error().message;
   return v.value_or(VideoInfo{});
@@ -45,7 +55,8 @@ VideoInfo threeCopies(const testing::TempDir& dir) {
 
 // Returns the first frame of a video as RGB.
 std::string firstFrame(const std::string& path) {
-  return testing::runOut({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  return testing::runOut(
+      {"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
 }
 
 // Mean absolute difference of columns x and x + d over a column range, all rows.
@@ -55,7 +66,8 @@ double columnDiff(const std::string& rgb, int w, int h, int x0, int x1, int d) {
   for (int y = 0; y < h; ++y)
     for (int x = x0; x < x1; ++x)
       for (int c = 0; c < 3; ++c, ++n)
-        sum += std::abs(static_cast<uint8_t>(rgb[(y * w + x) * 3 + c]) - static_cast<uint8_t>(rgb[(y * w + x + d) * 3 + c]));
+        sum += std::abs(static_cast<uint8_t>(rgb[(y * w + x) * 3 + c]) -
+                        static_cast<uint8_t>(rgb[(y * w + x + d) * 3 + c]));
   return sum / n;
 }
 
@@ -68,14 +80,17 @@ TEST(EncodeSmart, RepeatsTheArtworkInTheMiddle) {
   screens::Outputs files{.H264 = dir / "out.mov", .MP4 = dir / "out.mp4", .ProRes = dir / "out_ProRes.mov"};
   double last = 0;
   const int64_t before = app::theLog().since(0).second;
-  auto err = EncodeSmart({}, "ffmpeg", v, *plan, [&](double f) { last = f; }, {}, files);
+  auto err = EncodeSmart(
+      {}, "ffmpeg", v, *plan, [&](double f) { last = f; }, {}, files);
   ASSERT_TRUE(err) << err.error().message;
   EXPECT_EQ(last, 1);
   auto lines = app::theLog().since(before).first;
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0].Kind, "cmd");
-  EXPECT_TRUE(lines[0].Text.starts_with("ffmpeg -hide_banner -nostdin -v error -i copies.mp4 -an -vf ")) << lines[0].Text;
-  EXPECT_TRUE(lines[1].Text.starts_with("ffmpeg -hide_banner -nostdin -y -v error -f rawvideo -pix_fmt rgb24 -s 1000x60"))
+  EXPECT_TRUE(lines[0].Text.starts_with("ffmpeg -hide_banner -nostdin -v error -i copies.mp4 -an -vf "))
+      << lines[0].Text;
+  EXPECT_TRUE(
+      lines[1].Text.starts_with("ffmpeg -hide_banner -nostdin -y -v error -f rawvideo -pix_fmt rgb24 -s 1000x60"))
       << lines[1].Text;
   EXPECT_EQ(lines[2].Text, "Smart extend: reading 600 × 60 frames, writing 1000 × 60");
   for (const std::string& f : {files.H264, files.MP4, files.ProRes}) {
@@ -102,7 +117,8 @@ TEST(EncodeSmart, TimecodeEndsWithThePicture) {
   o.TC = true;
   o.TCStart = "10:00:00:00";
   screens::Outputs files{.H264 = dir / "tc.mov"};
-  auto err = EncodeSmart({}, "ffmpeg", v, *plan, [](double) {}, o, files);
+  auto err = EncodeSmart(
+      {}, "ffmpeg", v, *plan, [](double) {}, o, files);
   ASSERT_TRUE(err) << err.error().message;
   EXPECT_EQ(testing::probeValue(files.H264, "stream=codec_name", "a:0"), "pcm_s24le");
   EXPECT_EQ(testing::probeValue(files.H264, "stream_tags=timecode", "v:0"), "10:00:00:00");
@@ -121,7 +137,8 @@ TEST(EncodeSmart, ZonesStayBlack) {
   auto plan = smartPlanFor(a, v, {1500, 60}, o);
   ASSERT_TRUE(plan) << plan.error().message;
   screens::Outputs files{.H264 = dir / "zones.mp4"};
-  auto err = EncodeSmart({}, "ffmpeg", v, **plan, [](double) {}, o, files);
+  auto err = EncodeSmart(
+      {}, "ffmpeg", v, **plan, [](double) {}, o, files);
   ASSERT_TRUE(err) << err.error().message;
   std::string rgb = firstFrame(files.H264);
   ASSERT_EQ(rgb.size(), 1500u * 60 * 3);

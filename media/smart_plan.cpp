@@ -27,20 +27,20 @@ core::Result<SmartPlan> PlanSmart(const std::string& ffmpeg, const VideoInfo& v,
   if (auto ok = smartFits(tw, s.W, s.H); !ok) return std::unexpected(ok.error());
   const size_t frameBytes = static_cast<size_t>(tw * s.H * 3);
   std::vector<Frame> frames;
-  auto run = core::proc::run(
-      {{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-t", "60", "-vf",
-        fmt::format("fps={},scale={}:{}:flags=bicubic+{},format=rgb24", 4, tw, s.H,
-                    "accurate_rnd+full_chroma_int+full_chroma_inp"),
-        "-f", "rawvideo", "pipe:1"}},
-      {.reader =
-           [&](int fd) {
-             while (frames.size() < kAnalysisFrames) {
-               Frame f(frameBytes);
-               if (core::proc::readFull(fd, f.data(), f.size()) != f.size()) break;
-               frames.push_back(std::move(f));
-             }
-           },
-       .onStderr = [](std::string_view) {}});
+  auto run =
+      core::proc::run({{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path), "-t", "60", "-vf",
+                        fmt::format("fps={},scale={}:{}:flags=bicubic+{},format=rgb24", 4, tw, s.H,
+                                    "accurate_rnd+full_chroma_int+full_chroma_inp"),
+                        "-f", "rawvideo", "pipe:1"}},
+                      {.reader =
+                           [&](int fd) {
+                             while (frames.size() < kAnalysisFrames) {
+                               Frame f(frameBytes);
+                               if (core::proc::readFull(fd, f.data(), f.size()) != f.size()) break;
+                               frames.push_back(std::move(f));
+                             }
+                           },
+                       .onStderr = [](std::string_view) {}});
   if (!run) return std::unexpected(run.error());
   if (frames.empty()) return core::fail("couldn't read the video");
   return planScenes(ffmpeg, v, frames, static_cast<int>(tw), static_cast<int>(s.H), static_cast<int>(s.W));

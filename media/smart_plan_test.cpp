@@ -13,8 +13,9 @@ namespace {
 // A 3 s source of three side-by-side copies of one 200 × 60 picture.
 std::string threeCopies(const testing::TempDir& dir) {
   std::string path = dir / "copies.mp4";
-  EXPECT_TRUE(testing::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
-                               "-pix_fmt", "yuv444p", "-crf", "0", path}));
+  EXPECT_TRUE(
+      testing::ffmpeg({"-filter_complex", "testsrc=size=200x60:rate=25:duration=3,split=3[a][b][c];[a][b][c]hstack=3",
+                       "-pix_fmt", "yuv444p", "-crf", "0", path}));
   return path;
 }
 
@@ -128,9 +129,10 @@ TEST(SmartPlanFor, SectionsBetweenBlackoutZones) {
     EXPECT_EQ(p.parts[i].segs[0].to, xs[i]);
     EXPECT_EQ(p.parts[i].segs[0].w, widths[i]);
   }
-  EXPECT_EQ(p.Describe(),
-            "Smart extend in each of 3 sections between the blackout zones. First section: artwork repeats every 200px, 1 "
-            "more repeat added in the middle");
+  EXPECT_EQ(
+      p.Describe(),
+      "Smart extend in each of 3 sections between the blackout zones. First section: artwork repeats every 200px, 1 "
+      "more repeat added in the middle");
 
   o.Content = "scrolling";
   plan = smartPlanFor(a, *v, {2500, 60}, o);

@@ -12,7 +12,9 @@ namespace {
 
 // v + 0.5 cut to an integer, 0 at or below 0 and 255 at or above 255; min and max
 // keep it free of branches, which random picture content would mispredict.
-inline uint8_t toByte(float v) { return static_cast<uint8_t>(static_cast<int>(std::min(std::max(v + 0.5f, 0.f), 255.f))); }
+inline uint8_t toByte(float v) {
+  return static_cast<uint8_t>(static_cast<int>(std::min(std::max(v + 0.5f, 0.f), 255.f)));
+}
 
 // The gradient correction: full where the pixel equals the carried background,
 // fading out as its brightness departs from it towards white (scaled by denW) or

@@ -28,7 +28,8 @@ std::vector<Frame> frames(int w, int h, const std::function<rgb(int x, int y)>& 
 // rows 20 to 39, on a plain background elsewhere.
 rgb logos(int x, int y, int from = 60, int width = 80) {
   int u = x % 200 - from;
-  if (u >= 0 && u < width && y >= 20 && y < 40) return {static_cast<uint8_t>(150 + u), static_cast<uint8_t>(200 - 2 * (y - 20)), 90};
+  if (u >= 0 && u < width && y >= 20 && y < 40)
+    return {static_cast<uint8_t>(150 + u), static_cast<uint8_t>(200 - 2 * (y - 20)), 90};
   return {40, 60, 80};
 }
 
@@ -54,8 +55,12 @@ TEST(PlanSmartFrames, RefusesWhatItCannotPlan) {
       {"no frames", {}, 600, 60, 1000, "couldn't read the video"},
       {"too narrow", frames(450, 100, [](int x, int y) { return logos(x, y); }), 450, 100, 900,
        "this video is too narrow to extend smartly"},
-      {"flat", frames(600, 60, [](int, int) { return rgb{30, 90, 200}; }), 600, 60, 1000,
-       "this video's artwork doesn't repeat across its width, so it can't be extended smartly"},
+      {"flat",
+       frames(600, 60,
+              [](int, int) {
+                return rgb{30, 90, 200};
+              }),
+       600, 60, 1000, "this video's artwork doesn't repeat across its width, so it can't be extended smartly"},
       // The quiet cut lies at 204, so taking out two repeats would pass the right edge.
       {"too small", frames(600, 60, [](int x, int y) { return logos(x, y, 100, 100); }), 600, 60, 200,
        "output is too small to rearrange this video"},
@@ -113,7 +118,8 @@ TEST(PlanSmartFrames, SpreadsTheLeftoverOverPlainColumns) {
   EXPECT_EQ(plan->m0, plan->m1);
   EXPECT_EQ(plan->fr, std::vector<float>(1010, 0.f));
   EXPECT_EQ(plan->Describe(),
-            "Smart extend: artwork repeats every 200px, 2 more repeats added in the middle, 10px extra spread across the gaps");
+            "Smart extend: artwork repeats every 200px, 2 more repeats added in the middle, 10px extra spread across "
+            "the gaps");
 
   auto narrower = planSmartFrames(f, 600, 60, 590);
   ASSERT_TRUE(narrower) << narrower.error().message;
@@ -147,7 +153,8 @@ TEST(PlanSmartFrames, StretchesAGradientBackground) {
   EXPECT_TRUE(plan->Gradient);
   EXPECT_EQ(plan->Period, 200);
   EXPECT_EQ(plan->Describe(),
-            "Smart extend: artwork repeats every 200px, 2 more repeats added in the middle, background gradient stretched to fit");
+            "Smart extend: artwork repeats every 200px, 2 more repeats added in the middle, background gradient "
+            "stretched to fit");
   // The last output column carries the last source column, whose background is already the stretched one.
   EXPECT_FLOAT_EQ(plan->dg[3 * 999], 0.f);
   EXPECT_FLOAT_EQ(plan->gsum[999], plan->gm[3 * 999] + plan->gm[3 * 999 + 1] + plan->gm[3 * 999 + 2]);
@@ -209,13 +216,16 @@ TEST(Describe, PerSceneAndPerSection) {
 
   SmartPlan one;
   one.parts.push_back({plan(200, -1), {}, {}});
-  EXPECT_EQ(one.Describe(), "Smart extend: artwork repeats every 200px, 1 repeat taken out of the middle, carried across the blackout zones");
+  EXPECT_EQ(
+      one.Describe(),
+      "Smart extend: artwork repeats every 200px, 1 repeat taken out of the middle, carried across the blackout zones");
 
   SmartPlan two;
   two.parts.push_back({plan(200, 3), {}, {}});
   two.parts.push_back({plan(300, 0), {}, {}});
   EXPECT_EQ(two.Describe(),
-            "Smart extend in each of 2 sections between the blackout zones. First section: artwork repeats every 200px, 3 more "
+            "Smart extend in each of 2 sections between the blackout zones. First section: artwork repeats every "
+            "200px, 3 more "
             "repeats added in the middle");
 }
 

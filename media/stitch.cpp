@@ -23,7 +23,8 @@ std::string trimmed(std::string_view s) { return std::string(core::jsTrim(s)); }
 std::string padColour(const std::string& colour) {
   std::string_view c = colour;
   if (!c.empty() && c[0] == '#') c.remove_prefix(1);
-  if (c.size() != 6 || !std::all_of(c.begin(), c.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+  if (c.size() != 6 ||
+      !std::all_of(c.begin(), c.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
     return "black";
   return "0x" + std::string(c);
 }
@@ -169,8 +170,8 @@ double stitchBitrate(int64_t w, int64_t h, const screens::Options& o) {
 }
 
 core::Result<> makeStitch(std::stop_token stop, const std::string& ffmpeg, const std::vector<std::string>& tiles,
-                          const ProgressFunc& progress, double fps, const screens::fullLength& def, screens::Options opt,
-                          const screens::Outputs& files) {
+                          const ProgressFunc& progress, double fps, const screens::fullLength& def,
+                          screens::Options opt, const screens::Outputs& files) {
   opt.BitrateMbps = stitchBitrate(def.Row, def.H * def.Rows(), opt);
   if (opt.Duration <= 0) opt.Duration = 30;
 

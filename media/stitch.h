@@ -62,7 +62,7 @@ double stitchBitrate(int64_t w, int64_t h, const screens::Options& o);
 // Makes the stitched files from the tile files (file i for entry i of def's Tiles),
 // each tile looped for the whole length (30 s when opt has none), then the MP4 copy.
 core::Result<> makeStitch(std::stop_token stop, const std::string& ffmpeg, const std::vector<std::string>& tiles,
-                          const ProgressFunc& progress, double fps, const screens::fullLength& def, screens::Options opt,
-                          const screens::Outputs& files);
+                          const ProgressFunc& progress, double fps, const screens::fullLength& def,
+                          screens::Options opt, const screens::Outputs& files);
 
 }  // namespace media

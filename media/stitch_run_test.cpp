@@ -9,8 +9,8 @@ using media::testing::TempDir;
 namespace {
 // The rgb24 pixel at (x, y) of the first frame of path, w pixels wide.
 std::array<int, 3> pixel(const std::string& path, int w, int x, int y) {
-  std::string f = media::testing::runOut({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo",
-                                          "-pix_fmt", "rgb24", "pipe:1"});
+  std::string f = media::testing::runOut(
+      {"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
   size_t i = (size_t(y) * w + x) * 3;
   if (i + 2 >= f.size()) return {-1, -1, -1};
   return {uint8_t(f[i]), uint8_t(f[i + 1]), uint8_t(f[i + 2])};
@@ -32,7 +32,8 @@ TEST(StitchRun, FoldsTheFullLength) {
   opt.Duration = 2;
   screens::Outputs files{dir / "out.mov", dir / "out.mp4", "", ""};
   std::vector<double> fractions;
-  auto r = makeStitch({}, "ffmpeg", {tile}, [&](double f) { fractions.push_back(f); }, 25, def, opt, files);
+  auto r = makeStitch(
+      {}, "ffmpeg", {tile}, [&](double f) { fractions.push_back(f); }, 25, def, opt, files);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(fractions.back(), 1);
   for (const auto& f : {files.H264, files.MP4}) {
@@ -55,7 +56,8 @@ TEST(StitchRun, SeveralFileTypesSplitTheGraph) {
   screens::fullLength def{"Test", "_T", 240, 20, 240, {{120, 20}}, false, ""};
   screens::Options opt;  // no length: 30 s
   screens::Outputs files{dir / "out.mov", "", dir / "out_HAP.mov", ""};
-  auto r = makeStitch({}, "ffmpeg", {tile}, [](double) {}, 10, def, opt, files);
+  auto r = makeStitch(
+      {}, "ffmpeg", {tile}, [](double) {}, 10, def, opt, files);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(media::testing::probeValue(files.HAP, "stream=codec_name", "v:0"), "hap");
   EXPECT_NEAR(std::stod(media::testing::probeValue(files.H264, "format=duration")), 30, 0.2);

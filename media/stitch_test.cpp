@@ -91,7 +91,8 @@ TEST(Stitch, Graphs) {
   EXPECT_NE(parapet.find("[1:v]fps=25,setsar=1,format=yuv444p,split=8[t1_0]"), std::string::npos);
   EXPECT_NE(parapet.find("[t0_0][t1_0][t0_1][t1_1]"), std::string::npos);
   EXPECT_NE(parapet.find("hstack=inputs=16[strip];[strip]null[full];[full]split=2[r0][r1]"), std::string::npos);
-  EXPECT_NE(parapet.find("[r1]crop=10008:48:15144:0,pad=15144:48:0:0:color=0x1a2b3c[s1]"), std::string::npos) << parapet;
+  EXPECT_NE(parapet.find("[r1]crop=10008:48:15144:0,pad=15144:48:0:0:color=0x1a2b3c[s1]"), std::string::npos)
+      << parapet;
 
   std::string scrolling = stitchGraph("#12345", 29.97, def("Parapet 360 (scrolling)"));
   EXPECT_NE(scrolling.find("fps=30000/1001"), std::string::npos);

@@ -55,7 +55,8 @@ std::string stripNote(const screens::Size& size, int64_t s) {
 
 std::string stripGraph(const screens::Size& size, int64_t s, double fps) {
   const int64_t n = stripRows(size.W, s);
-  std::string g = fmt::format("color=c=black:s={}x{}:r={}[b0];[0:v]setsar=1,split={}", kStripW, kStripH, fmtFPS(fps), n);
+  std::string g =
+      fmt::format("color=c=black:s={}x{}:r={}[b0];[0:v]setsar=1,split={}", kStripW, kStripH, fmtFPS(fps), n);
   for (int64_t i = 0; i < n; ++i) g += fmt::format("[s{}]", i);
   for (int64_t i = 0; i < n; ++i) {
     const int64_t a = kStripW * i - s;
@@ -73,16 +74,29 @@ core::Result<> makeStripped(std::stop_token stop, const std::string& ffmpeg, con
                             const screens::Options& opt, const std::string& input, const std::string& output) {
   const double r = encodeRate(src, opt);
   const double d = opt.Duration > 0 ? opt.Duration : src.Duration;
-  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats",
-                                "-i", ffmpegInput(input), "-filter_complex", stripGraph(size, s, r),
-                                "-map", "[v]", "-map", "0:a?", "-c:a", "copy"};
+  std::vector<std::string> args{"-hide_banner",
+                                "-nostdin",
+                                "-y",
+                                "-progress",
+                                "pipe:1",
+                                "-nostats",
+                                "-i",
+                                ffmpegInput(input),
+                                "-filter_complex",
+                                stripGraph(size, s, r),
+                                "-map",
+                                "[v]",
+                                "-map",
+                                "0:a?",
+                                "-c:a",
+                                "copy"};
   auto codec = videoCodecArgs(r, opt);
   args.insert(args.end(), codec.begin(), codec.end());
   if (opt.TC) {
     if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) args.insert(args.end(), {"-timecode", tc});
   }
-  args.insert(args.end(), {"-metadata", "comment=" + madeWithComment(), "-metadata", "creation_time=now", "-r", fmtFPS(r),
-                           "-movflags", "+faststart"});
+  args.insert(args.end(), {"-metadata", "comment=" + madeWithComment(), "-metadata", "creation_time=now", "-r",
+                           fmtFPS(r), "-movflags", "+faststart"});
   if (core::asciiLower(std::filesystem::path(output).extension().string()) == ".mp4")
     args.insert(args.end(), {"-brand", "mp42"});
   args.push_back(ffmpegOutput(output));

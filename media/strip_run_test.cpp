@@ -20,7 +20,8 @@ TEST(StripRun, RowsLandAtTheirOffsets) {
   src.Duration = 1;
   screens::Options opt;
   std::vector<double> fractions;
-  auto r = makeStripped({}, "ffmpeg", src, {4000, 40}, 100, [&](double f) { fractions.push_back(f); }, opt, in, out);
+  auto r = makeStripped(
+      {}, "ffmpeg", src, {4000, 40}, 100, [&](double f) { fractions.push_back(f); }, opt, in, out);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(fractions.back(), 1);
   EXPECT_EQ(media::testing::probeValue(out, "stream=width,height", "v:0"), "1920\n1080");

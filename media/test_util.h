@@ -109,8 +109,7 @@ inline std::string probeValue(const std::string& path, const std::string& entrie
 
 // ffprobe's streams and format of a file as JSON (null when it fails).
 inline core::json::Value probeJSON(const std::string& path) {
-  auto v = core::json::parse(
-      runOut({"ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", path}));
+  auto v = core::json::parse(runOut({"ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", path}));
   return v ? *v : core::json::Value();
 }
 

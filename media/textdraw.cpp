@@ -71,7 +71,8 @@ struct Face {
     if (it != glyphs.end()) return it->second;
     Glyph g;
     g.index = FT_Get_Char_Index(ft, cp);
-    if (int err = FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) fatal("a glyph does not load", err);
+    if (int err = FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL))
+      fatal("a glyph does not load", err);
     if (int err = FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL)) fatal("a glyph does not render", err);
     const FT_GlyphSlot slot = ft->glyph;
     const FT_Bitmap& bm = slot->bitmap;
@@ -134,9 +135,7 @@ int64_t textAdvance(const Face& face, std::string_view text) {
   return face.walk(cps, [](const Glyph&, int64_t) {});
 }
 
-int textWidth(const Face& face, std::string_view text) {
-  return static_cast<int>((textAdvance(face, text) + 32) / 64);
-}
+int textWidth(const Face& face, std::string_view text) { return static_cast<int>((textAdvance(face, text) + 32) / 64); }
 
 faceMetrics metricsOf(const Face& face) {
   std::lock_guard lock(face.mu);

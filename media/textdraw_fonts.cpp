@@ -20,12 +20,9 @@ namespace media {
 
 std::string_view fontData(Font font) {
   switch (font) {
-    case Font::SansBold:
-      return {ls_font_bold_start, static_cast<size_t>(ls_font_bold_end - ls_font_bold_start)};
-    case Font::MonoBold:
-      return {ls_font_mono_start, static_cast<size_t>(ls_font_mono_end - ls_font_mono_start)};
-    case Font::Sans:
-      break;
+    case Font::SansBold: return {ls_font_bold_start, static_cast<size_t>(ls_font_bold_end - ls_font_bold_start)};
+    case Font::MonoBold: return {ls_font_mono_start, static_cast<size_t>(ls_font_mono_end - ls_font_mono_start)};
+    case Font::Sans: break;
   }
   return {ls_font_sans_start, static_cast<size_t>(ls_font_sans_end - ls_font_sans_start)};
 }

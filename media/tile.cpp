@@ -16,9 +16,9 @@ constexpr std::string_view kScaleFlags = "accurate_rnd+full_chroma_int+full_chro
 // The graph works in 4:4:4, where crop, pad and hstack place every column exactly
 // (4:2:0 rounds positions and widths to even); each branch converts at its end.
 std::string scaleStep(int64_t w, int64_t h, const screens::Options& opt) {
-  std::string s = fmt::format(
-      "[0:v]scale={}:{}:flags=lanczos+{}:out_color_matrix=bt601:out_range=tv,format=yuv444p,setsar=1", w, h,
-      kScaleFlags);
+  std::string s =
+      fmt::format("[0:v]scale={}:{}:flags=lanczos+{}:out_color_matrix=bt601:out_range=tv,format=yuv444p,setsar=1", w, h,
+                  kScaleFlags);
   if (opt.FPS > 0) s += ",fps=" + fmtFPS(opt.FPS);
   return s;
 }

@@ -40,8 +40,7 @@ std::string asIsGraph(const screens::Size& out, const screens::Options& opt);
 
 // Returns the tiled content for each of widths at height h. With several widths
 // chain j ends with "[tj]"; with one it ends unlabelled.
-std::string tileGraph(const VideoInfo& src, int64_t h, const std::vector<int64_t>& widths,
-                      const screens::Options& opt);
+std::string tileGraph(const VideoInfo& src, int64_t h, const std::vector<int64_t>& widths, const screens::Options& opt);
 
 // Returns a colour text as six upper-case hex digits, "000000" when it is none.
 std::string bgHex(std::string_view colour);

@@ -29,11 +29,12 @@ Options fit(std::string f, std::vector<Gap> gaps = {}, std::string content = "st
 TEST(Tile, WorkedExamples) {
   EXPECT_EQ(FilterGraph(kHD, {1000, 80}, fit("center")),
             kScale142 + kDouble1 + kDouble2 + kDouble3 + ";[s3]crop=994:80:0:0,pad=1000:80:3:0:color=0x000000[pre]");
-  EXPECT_EQ(FilterGraph(kHD, {1000, 80}, fit("center", {{400, 500}})),
-            kScale142 + kDouble1 + kDouble2 +
-                ";[s2]split=2[u0][u1];[u0]crop=284:80:0:0,pad=400:80:58:0:color=0x000000[t0];[u1]crop=426:80:0:0,"
-                "pad=500:80:37:0:color=0x000000[t1];[t0]pad=500:80:0:0:color=black[c0];[t1]pad=500:80:0:0:color=black[c1];"
-                "[c0][c1]hstack=inputs=2[pre]");
+  EXPECT_EQ(
+      FilterGraph(kHD, {1000, 80}, fit("center", {{400, 500}})),
+      kScale142 + kDouble1 + kDouble2 +
+          ";[s2]split=2[u0][u1];[u0]crop=284:80:0:0,pad=400:80:58:0:color=0x000000[t0];[u1]crop=426:80:0:0,"
+          "pad=500:80:37:0:color=0x000000[t1];[t0]pad=500:80:0:0:color=black[c0];[t1]pad=500:80:0:0:color=black[c1];"
+          "[c0][c1]hstack=inputs=2[pre]");
 }
 
 TEST(Tile, PlanLayout) {
@@ -43,10 +44,11 @@ TEST(Tile, PlanLayout) {
     int64_t tileW, tiles, offset, gapEnd;
     double stretch;
   } cases[] = {
-      {"center", 1000, 142, 7, 3, 3, 0},  {"center", 994, 142, 7, 0, 0, 0},  {"center", 100, 142, 1, -21, 0, 0},
-      {"center", 101, 142, 1, -20, 0, 0}, {"auto", 300, 142, 2, 8, 8, 0},     {"cut", 1000, 142, 8, 0, 0, 0},
-      {"cut", 994, 142, 7, 0, 0, 0},      {"wrap", 1000, 142, 7, 0, 0, 1000.0 / 994}, {"wrap", 50, 142, 1, 0, 0, 50.0 / 142},
-      {"asis", 1000, 1000, 1, 0, 0, 0},
+      {"center", 1000, 142, 7, 3, 3, 0},      {"center", 994, 142, 7, 0, 0, 0},
+      {"center", 100, 142, 1, -21, 0, 0},     {"center", 101, 142, 1, -20, 0, 0},
+      {"auto", 300, 142, 2, 8, 8, 0},         {"cut", 1000, 142, 8, 0, 0, 0},
+      {"cut", 994, 142, 7, 0, 0, 0},          {"wrap", 1000, 142, 7, 0, 0, 1000.0 / 994},
+      {"wrap", 50, 142, 1, 0, 0, 50.0 / 142}, {"asis", 1000, 1000, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     Layout l = PlanLayout(kHD, {c.w, 80}, fit(c.fit));
@@ -101,12 +103,14 @@ TEST(Tile, Chains) {
 TEST(Tile, Zones) {
   // A zone at the left edge leaves one section laid out on its own.
   std::string g = FilterGraph(kHD, {1000, 80}, fit("center", {{0, 100}}));
-  EXPECT_EQ(g.substr(g.rfind("[s")), "[s3]crop=852:80:0:0,pad=900:80:24:0:color=0x000000[t0];"
-                                    "[t0]pad=1000:80:100:0:color=black[c0];[c0]null[pre]");
+  EXPECT_EQ(g.substr(g.rfind("[s")),
+            "[s3]crop=852:80:0:0,pad=900:80:24:0:color=0x000000[t0];"
+            "[t0]pad=1000:80:100:0:color=black[c0];[c0]null[pre]");
   // Scrolling content runs on across the zone: one 900 px image, cut in two.
   g = FilterGraph(kHD, {1000, 80}, fit("center", {{400, 500}}, "scrolling"));
-  EXPECT_EQ(g.substr(g.find("[run]")), "[run];[run]split=2[r0][r1];[r0]crop=400:80:0:0,pad=500:80:0:0:color=black[c0];"
-                                       "[r1]crop=500:80:400:0,pad=500:80:0:0:color=black[c1];[c0][c1]hstack=inputs=2[pre]");
+  EXPECT_EQ(g.substr(g.find("[run]")),
+            "[run];[run]split=2[r0][r1];[r0]crop=400:80:0:0,pad=500:80:0:0:color=black[c0];"
+            "[r1]crop=500:80:400:0,pad=500:80:0:0:color=black[c1];[c0][c1]hstack=inputs=2[pre]");
   // "wrap" is continuous too; with one section the crop reads the run itself.
   g = FilterGraph(kHD, {1000, 80}, fit("wrap", {{900, 1000}}));
   EXPECT_EQ(g.substr(g.find(";[run]")), ";[run]crop=900:80:0:0,pad=1000:80:0:0:color=black[c0];[c0]null[pre]");
@@ -121,10 +125,17 @@ TEST(Tile, ResolveMode) {
     std::vector<Gap> gaps;
     const char* want;
   } cases[] = {
-      {"auto", 200, {}, "smart"},  {"auto", 100, {}, "smart"},  {"auto", 142, {}, "center"},
-      {"auto", 284, {}, "center"}, {"auto", 1000, {}, "center"}, {"weird", 200, {}, "smart"},
-      {"cut", 200, {}, "cut"},     {"asis", 200, {}, "asis"},    {"smart", 1000, {}, "smart"},
-      {"wrap", 200, {}, "wrap"},   {"center", 200, {}, "center"},
+      {"auto", 200, {}, "smart"},
+      {"auto", 100, {}, "smart"},
+      {"auto", 142, {}, "center"},
+      {"auto", 284, {}, "center"},
+      {"auto", 1000, {}, "center"},
+      {"weird", 200, {}, "smart"},
+      {"cut", 200, {}, "cut"},
+      {"asis", 200, {}, "asis"},
+      {"smart", 1000, {}, "smart"},
+      {"wrap", 200, {}, "wrap"},
+      {"center", 200, {}, "center"},
       {"auto", 1000, {{800, 900}}, "smart"},  // a 100 px section is narrower than a tile
       {"auto", 1000, {{500, 600}}, "center"},
   };
@@ -135,7 +146,7 @@ TEST(Tile, BgHex) {
   struct {
     const char* in;
     const char* want;
-  } cases[] = {{"#1a2b3c", "1A2B3C"}, {"1a2b3c", "1A2B3C"}, {" #ffffff\t", "FFFFFF"}, {"#12345", "000000"},
-               {"red", "000000"},     {"##123456", "000000"}, {"#12345g", "000000"}, {"", "000000"}};
+  } cases[] = {{"#1a2b3c", "1A2B3C"}, {"1a2b3c", "1A2B3C"},   {" #ffffff\t", "FFFFFF"}, {"#12345", "000000"},
+               {"red", "000000"},     {"##123456", "000000"}, {"#12345g", "000000"},    {"", "000000"}};
   for (const auto& c : cases) EXPECT_EQ(bgHex(c.in), c.want) << c.in;
 }

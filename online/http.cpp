@@ -23,14 +23,13 @@ struct curlFree {
 template <class T>
 using curlPtr = std::unique_ptr<T, curlFree>;
 
-bool isLoopback(std::string_view host) {
-  return host == "localhost" || host == "[::1]" || host.starts_with("127.");
-}
+bool isLoopback(std::string_view host) { return host == "localhost" || host == "[::1]" || host.starts_with("127."); }
 
 // Returns an error when url is not HTTPS, unless it is plain HTTP to this computer.
 core::Result<void> checkScheme(const std::string& url) {
   curlPtr<CURLU> u(curl_url());
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return core::failf("bad address {}", url);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return core::failf("bad address {}", url);
   char* raw = nullptr;
   curl_url_get(u.get(), CURLUPART_SCHEME, &raw, 0);
   curlPtr<char> scheme(raw);

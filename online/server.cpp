@@ -55,12 +55,13 @@ std::string serverLink::lastGoodBase() const {
   return lastGood_;
 }
 
-core::Result<httpAnswer> serverLink::serverPost(const httpClient& client, std::string_view path,
-                                                std::string_view body, const bodySink& sink) const {
+core::Result<httpAnswer> serverLink::serverPost(const httpClient& client, std::string_view path, std::string_view body,
+                                                const bodySink& sink) const {
   std::vector<std::string> bases = parseBases(entries_);
   if (bases.empty()) return std::unexpected(noBase());
   // The last good base trades places with the first; the rest keep their order.
-  if (auto it = std::find(bases.begin() + 1, bases.end(), lastGoodBase()); it != bases.end()) std::iter_swap(bases.begin(), it);
+  if (auto it = std::find(bases.begin() + 1, bases.end(), lastGoodBase()); it != bases.end())
+    std::iter_swap(bases.begin(), it);
 
   httpRequest req{.url = {}, .headers = {{"Content-Type", "application/json"}}, .body = body};
   core::Error last;
@@ -91,7 +92,8 @@ core::Result<std::string> serverLink::postServer(std::string_view path, const co
     return take == chunk.size();  // stop once the cap is reached
   });
   if (!answer) return core::fail("couldn't reach the Lumastrider server. Check the internet connection");
-  if (answer->bodyError) return core::failf("the Lumastrider server's answer broke off: {}", answer->bodyError->message);
+  if (answer->bodyError)
+    return core::failf("the Lumastrider server's answer broke off: {}", answer->bodyError->message);
 
   if (auto e = core::json::decode<errorReply>(got); e && !e->error.empty()) return core::fail(e->error);
   if (answer->status != 200) return core::failf("the Lumastrider server answered {}", answer->statusLine);
@@ -100,7 +102,8 @@ core::Result<std::string> serverLink::postServer(std::string_view path, const co
 
 std::unexpected<core::Error> serverLink::notReadyForApprovals(const core::Error& e) {
   if (e.message.find("404") != std::string::npos)
-    return core::fail("the Lumastrider server isn't ready for approval links yet. Please try again after the next update");
+    return core::fail(
+        "the Lumastrider server isn't ready for approval links yet. Please try again after the next update");
   return std::unexpected(e);
 }
 

@@ -16,7 +16,7 @@ rgba4 px(const image& img, int x, int y) {
 }
 
 TEST(Badge, HeightsForPictureHeights) {
-  const std::pair<int64_t, int64_t> cases[] = {{15, 0},   {16, 12},   {48, 40},  {80, 64},
+  const std::pair<int64_t, int64_t> cases[] = {{15, 0},   {16, 12},   {48, 40},   {80, 64},
                                                {400, 64}, {1080, 90}, {2160, 160}};
   for (auto [h, want] : cases) {
     auto b = brandBadge(h);
@@ -63,8 +63,11 @@ TEST(Badge, Lanes) {
     int64_t w, h;
     bool found;
     int64_t top, height;
-  } cases[] = {{13408, 80, true, 58, 20}, {13408, 48, true, 34, 12}, {2000, 40, true, 28, 10},
-               {1920, 1080, true, 1013, 54}, {2000, 39, false, 0, 0}};
+  } cases[] = {{13408, 80, true, 58, 20},
+               {13408, 48, true, 34, 12},
+               {2000, 40, true, 28, 10},
+               {1920, 1080, true, 1013, 54},
+               {2000, 39, false, 0, 0}};
   for (const auto& c : cases) {
     auto lane = brandLane(c.w, c.h);
     ASSERT_EQ(bool(lane), c.found) << c.w << "x" << c.h;
@@ -84,9 +87,7 @@ TEST(Badge, SpotInTheWidestRun) {
 }
 
 TEST(Badge, ChosenPerPattern) {
-  auto gen = [](int64_t w, int64_t h, Pattern p) {
-    return planPatternGen(w, h, 50, 2, *norm(p), {});
-  };
+  auto gen = [](int64_t w, int64_t h, Pattern p) { return planPatternGen(w, h, 50, 2, *norm(p), {}); };
   auto ribbon = gen(13408, 80, {.Kind = "grey"});
   EXPECT_TRUE(ribbon.hasBadge);
   EXPECT_EQ(ribbon.badgeAt.y, 58);
@@ -114,15 +115,14 @@ TEST(Resample, PremultipliedAndWidened) {
   image big = scaleCatmullRom(src, 16, 1);
   for (int x = 0; x < 16; ++x) {
     const auto p = px(big, x, 0);
-    if (p[3] > 0) {
-      EXPECT_GE(p[1], 250) << x;
-    }
+    if (p[3] > 0) { EXPECT_GE(p[1], 250) << x; }
   }
   // Shrinking a one-pixel checker by 4 gives flat grey, not an alias of the checker.
   image checker{32, 32, std::vector<uint8_t>(32 * 32 * 4, 255)};
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      if ((x + y) % 2) checker.Pix[(y * 32 + x) * 4] = checker.Pix[(y * 32 + x) * 4 + 1] = checker.Pix[(y * 32 + x) * 4 + 2] = 0;
+      if ((x + y) % 2)
+        checker.Pix[(y * 32 + x) * 4] = checker.Pix[(y * 32 + x) * 4 + 1] = checker.Pix[(y * 32 + x) * 4 + 2] = 0;
   image small = scaleCatmullRom(checker, 8, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_NEAR(px(small, x, y)[0], 128, 6) << x << "," << y;

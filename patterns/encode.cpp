@@ -17,9 +17,7 @@ namespace patterns {
 namespace {
 
 // Counts the encoded files (the MP4 copy is remuxed afterwards).
-int encodedFiles(const screens::Outputs& outs) {
-  return !outs.H264.empty() + !outs.HAP.empty() + !outs.ProRes.empty();
-}
+int encodedFiles(const screens::Outputs& outs) { return !outs.H264.empty() + !outs.HAP.empty() + !outs.ProRes.empty(); }
 
 // A source that stands for the generator: its rate and length, and no sound.
 media::VideoInfo patternSource(const patternGen& g, const screens::Options& opt) {
@@ -30,7 +28,8 @@ media::VideoInfo patternSource(const patternGen& g, const screens::Options& opt)
   return v;
 }
 
-constexpr std::string_view kScale = "scale=out_color_matrix=bt601:out_range=tv:flags=neighbor+accurate_rnd+full_chroma_int";
+constexpr std::string_view kScale =
+    "scale=out_color_matrix=bt601:out_range=tv:flags=neighbor+accurate_rnd+full_chroma_int";
 
 }  // namespace
 
@@ -61,8 +60,20 @@ core::Result<std::vector<std::string>> patternArgs(const patternGen& g, const sc
   if (files.empty()) return core::fail("no file types to make");
 
   const screens::Size size = g.outSize();
-  std::vector<std::string> a{"-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-f", "rawvideo", "-pix_fmt",
-                             "rgb24", "-s", fmt::format("{}x{}", size.W, size.H), "-framerate", fpsArg(g.fps), "-i",
+  std::vector<std::string> a{"-hide_banner",
+                             "-y",
+                             "-progress",
+                             "pipe:1",
+                             "-nostats",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "rgb24",
+                             "-s",
+                             fmt::format("{}x{}", size.W, size.H),
+                             "-framerate",
+                             fpsArg(g.fps),
+                             "-i",
                              "pipe:0"};
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
   if (!audio.graph.empty()) a.insert(a.end(), {"-filter_complex", audio.graph});

@@ -33,9 +33,16 @@ TEST(FpsArg, NTSCRatesAreFractionsOthersPlainNumbers) {
   struct {
     double fps;
     const char* want;
-  } cases[] = {{29.97, "30000/1001"}, {29.979, "30000/1001"}, {59.94, "60000/1001"}, {23.976, "24000/1001"},
-               {23.98, "24000/1001"}, {29.95, "29.95"},       {25, "25"},           {12.5, "12.5"},
-               {50, "50"},            {30, "30"}};
+  } cases[] = {{29.97, "30000/1001"},
+               {29.979, "30000/1001"},
+               {59.94, "60000/1001"},
+               {23.976, "24000/1001"},
+               {23.98, "24000/1001"},
+               {29.95, "29.95"},
+               {25, "25"},
+               {12.5, "12.5"},
+               {50, "50"},
+               {30, "30"}};
   for (const auto& c : cases) EXPECT_EQ(fpsArg(c.fps), c.want) << c.fps;
 }
 
@@ -71,9 +78,9 @@ TEST(PatternArgs, RawInputThenEachFileWithItsFilterInOrder) {
   auto a = patternArgs(g, opt, *audio, outs);
   ASSERT_TRUE(a) << a.error().message;
 
-  const std::vector<std::string> input{"-hide_banner", "-y",   "-progress",  "pipe:1",     "-nostats",
-                                       "-f",           "rawvideo", "-pix_fmt", "rgb24",      "-s",
-                                       "64x32",        "-framerate", "30000/1001", "-i", "pipe:0"};
+  const std::vector<std::string> input{"-hide_banner", "-y",         "-progress",  "pipe:1", "-nostats",
+                                       "-f",           "rawvideo",   "-pix_fmt",   "rgb24",  "-s",
+                                       "64x32",        "-framerate", "30000/1001", "-i",     "pipe:0"};
   ASSERT_GE(a->size(), input.size());
   EXPECT_TRUE(std::equal(input.begin(), input.end(), a->begin()));
   EXPECT_EQ(std::count(a->begin(), a->end(), "-filter_complex"), 0);

@@ -105,8 +105,7 @@ void planSteps(patternGen& g) {
 
 }  // namespace
 
-patternGen planPatternGen(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p,
-                          const genInfo& info) {
+patternGen planPatternGen(int64_t w, int64_t h, double fps, double defaultLen, const Pattern& p, const genInfo& info) {
   patternGen g;
   g.w = w;
   g.h = h;

@@ -42,8 +42,8 @@ TEST(Unit, TallAndRibbons) {
     int64_t w, h;
     bool tall;
     int64_t unit;
-  } cases[] = {{13408, 80, false, 1}, {1920, 1080, true, 2}, {1080, 1920, true, 2},
-               {640, 160, false, 2},  {3840, 2160, true, 4}, {400, 161, true, 1}, {640, 161, false, 2}};
+  } cases[] = {{13408, 80, false, 1}, {1920, 1080, true, 2}, {1080, 1920, true, 2}, {640, 160, false, 2},
+               {3840, 2160, true, 4}, {400, 161, true, 1},   {640, 161, false, 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(isTall(c.w, c.h), c.tall) << c.w << "x" << c.h;
     EXPECT_EQ(unitOf(c.w, c.h), c.unit) << c.w << "x" << c.h;
@@ -111,7 +111,8 @@ TEST(Frames, MovingTestGetsTheFramesLeft) {
   left.frame(24, buf);
   EXPECT_TRUE(columnsAre(buf, 32, 8, 0, 32, {0, 0, 255}));  // the last colour, no card
 
-  auto moving = make(32, 8, 25, {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.5, .MoveSecs = 1});
+  auto moving =
+      make(32, 8, 25, {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.5, .MoveSecs = 1});
   EXPECT_EQ(moving.frames, 63);
   EXPECT_EQ(moving.moveFrames, 24);  // 63 − 3 × 13
 }

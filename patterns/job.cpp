@@ -44,8 +44,7 @@ class patternPart : public jobs::customPart {
   std::vector<jobs::outputState> records() const override { return {patternOutput(job_)}; }
   std::string planLine() const override {
     const auto size = job_.gen.outSize();
-    return fmt::format("Test pattern {} × {}: {}", size.W, size.H,
-                       fmt::join(jobs::baseNames(job_.outs.list()), ", "));
+    return fmt::format("Test pattern {} × {}: {}", size.W, size.H, fmt::join(jobs::baseNames(job_.outs.list()), ", "));
   }
   void run(app::app& a, std::stop_token stop, const jobs::jobPart& part) override {
     runPattern(a, stop, part.first, job_);
@@ -87,9 +86,7 @@ void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
     drawn.prepare();
     if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(a, k), j.opt, run.stage(j.outs)); !made)
       failed = made.error();
-  } catch (const std::exception& e) {
-    failed = core::Error{e.what()};
-  }
+  } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ test pattern {} × {} failed: {}", g.w, g.h, failed->message));
   else run.done(true);
 }

@@ -83,7 +83,8 @@ image drawModuleMap(int64_t w, int64_t h, const std::vector<moduleCell>& cells, 
   Rect box = measure(*face, cx, h / 2, 'c', text);
   const int64_t p = std::max<int64_t>((box.bottom - box.top) / 3, 4);
   box = grown(box, 2 * p, p);
-  box = {std::max<int64_t>(box.left, 0), std::max<int64_t>(box.top, 0), std::min(box.right, w), std::min(box.bottom, h)};
+  box = {std::max<int64_t>(box.left, 0), std::max<int64_t>(box.top, 0), std::min(box.right, w),
+         std::min(box.bottom, h)};
 
   for (const auto& c : cells) {
     const int64_t mx = (c.r.left + c.r.right) / 2, my = (c.r.top + c.r.bottom) / 2;
@@ -169,12 +170,13 @@ image layoutMap(int64_t w, int64_t h, const std::vector<screens::CabRun>& cabRun
   std::vector<std::string> parts;
   for (std::string t : {screens::cabsText(cabRuns), screens::rowsText(rows)})
     if (!t.empty()) parts.push_back(std::move(t));
-  std::string text = fmt::format("{}×{} · {} cabinets: {} · labels cabinet.module", w, h, cabs.size(),
-                                 fmt::join(parts, " · "));
+  std::string text =
+      fmt::format("{}×{} · {} cabinets: {} · labels cabinet.module", w, h, cabs.size(), fmt::join(parts, " · "));
   if (std::string n = screens::cabsNote(w, cabRuns, secs); !n.empty()) text += " · " + n;
   if (std::string n = screens::rowsNote(h, rows); !n.empty()) text += " · " + n;
-  return drawModuleMap(w, h, cells, true, [&](int64_t) { return text; },
-                       fmt::format("{}×{} · {} cabinets", w, h, cabs.size()), label, secs);
+  return drawModuleMap(
+      w, h, cells, true, [&](int64_t) { return text; }, fmt::format("{}×{} · {} cabinets", w, h, cabs.size()), label,
+      secs);
 }
 
 image seamGrid(int64_t w, int64_t h, int64_t mw, int64_t mh, int64_t cw, int64_t ch, const runs& secs,
@@ -228,7 +230,8 @@ image greyRamps(int64_t w, int64_t h, const runs& secs) {
       const uint8_t v = static_cast<uint8_t>(std::lround(double(i) * 255 / 10));
       fill(img, {x0, 0, x1, c}, {v, v, v});
       if (face.fits)
-        patterns::text(img, *face.face, i < 6 ? kWhite : kBlackC, (x0 + x1) / 2, h / 4, 'c', fmt::format("{}%", i * 10));
+        patterns::text(img, *face.face, i < 6 ? kWhite : kBlackC, (x0 + x1) / 2, h / 4, 'c',
+                       fmt::format("{}%", i * 10));
     }
     const int bands = h - c < 8 ? 1 : 4;
     const double bandH = double(h - c) / bands;

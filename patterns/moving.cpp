@@ -21,7 +21,6 @@ void fillCols(uint8_t* rgb, int64_t w, int64_t h, int64_t x0, int64_t x1, media:
   for (int64_t y = 0; y < h; ++y) fillRGB(rgb + at(w, x0, y), static_cast<size_t>(x1 - x0), c);
 }
 
-
 }  // namespace
 
 std::vector<uint8_t> barPeriod(int64_t u) {
@@ -120,7 +119,8 @@ void moving(const patternGen& g, int64_t m, uint8_t* rgb) {
       std::memcpy(first + x * 3, g.bars.data() + from * 3, static_cast<size_t>(n) * 3);
       x += n;
     }
-    for (int64_t y = g.a0 + 1; y < std::min(g.a1, h); ++y) std::memcpy(rgb + at(w, 0, y), first, static_cast<size_t>(w) * 3);
+    for (int64_t y = g.a0 + 1; y < std::min(g.a1, h); ++y)
+      std::memcpy(rgb + at(w, 0, y), first, static_cast<size_t>(w) * 3);
   }
   for (int64_t y = g.b0; y < std::min(g.b1, h); ++y)
     std::memcpy(rgb + at(w, 0, y), g.ruler.data() + at(w, 0, y - g.b0), static_cast<size_t>(w) * 3);

@@ -130,7 +130,8 @@ TEST(GreyRamps, StepsAndRamps) {
 
 TEST(MovingTest, BandsRulerAndTopLayer) {
   auto g = make(13408, 80, 50, {.Kind = "test", .MoveSecs = 1});
-  EXPECT_EQ((std::array<int64_t, 6>{g.a0, g.a1, g.b0, g.b1, g.c0, g.c1}), (std::array<int64_t, 6>{2, 24, 25, 51, 52, 78}));
+  EXPECT_EQ((std::array<int64_t, 6>{g.a0, g.a1, g.b0, g.b1, g.c0, g.c1}),
+            (std::array<int64_t, 6>{2, 24, 25, 51, 52, 78}));
   auto first = frameOf(g, 0);
   expectPixels(first,
                {{100, 10, kGreen},             // bars: the fourth, green
@@ -170,8 +171,9 @@ TEST(MovingTest, BandsRulerAndTopLayer) {
 
 TEST(MovingTest, SweepUsesTheFramesItHas) {
   // 3 × 13 frames of colour leave 24 frames: the last still reaches the right end.
-  auto g = make(64, 32, 25, {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.5, .MoveSecs = 1,
-                             .NoBadge = true});
+  auto g =
+      make(64, 32, 25,
+           {.Kind = "test", .Colours = {"red", "green", "blue"}, .ColourSecs = 0.5, .MoveSecs = 1, .NoBadge = true});
   std::vector<uint8_t> plain(64 * 32 * 3);
   moving(g, 23, plain.data());
   auto last = frameOf(g, g.frames - 1);
@@ -240,8 +242,8 @@ TEST(Sync, Timecodes) {
     int64_t n;
     const char* want;
   } cases[] = {{"10:00:00:00", 25, 0, "10:00:00:00"}, {"10:00:00:00", 25, 25, "10:00:01:00"},
-               {"", 29.97, 1800, "00:01:00;02"},       {"", 29.97, 1799, "00:00:59;29"},
-               {"10:00:00:40", 25, 0, "10:00:00:24"},  {"10:00:00:00", 50, 3, "10:00:00:01"},
+               {"", 29.97, 1800, "00:01:00;02"},      {"", 29.97, 1799, "00:00:59;29"},
+               {"10:00:00:40", 25, 0, "10:00:00:24"}, {"10:00:00:00", 50, 3, "10:00:00:01"},
                {"23:59:59:24", 25, 1, "00:00:00:00"}};
   for (const auto& c : cases) {
     auto d = newSyncDraw(1920, 80, c.start, {{0, 1920}}, c.fps);
@@ -278,8 +280,14 @@ TEST(Motion, BandsAndLabels) {
             (std::array<int64_t, 6>{2, 19, 20, 38, 39, 57}));
   for (const auto& b : g.motion) EXPECT_TRUE(b.label);
   auto s = frameOf(g, 1);
-  expectPixels(s, {{500, 1, {90, 90, 90}}, {500, 57, {90, 90, 90}}, {2 + 16 * 40, 10, kWhite}, {3 + 16 * 40, 10, kBlack},
-                   {8 + 32 * 100, 30, kWhite}, {24 + 64 * 100 + 1, 45, kWhite}, {24 + 64 * 100 + 2, 45, kBlack}},
+  expectPixels(s,
+               {{500, 1, {90, 90, 90}},
+                {500, 57, {90, 90, 90}},
+                {2 + 16 * 40, 10, kWhite},
+                {3 + 16 * 40, 10, kBlack},
+                {8 + 32 * 100, 30, kWhite},
+                {24 + 64 * 100 + 1, 45, kWhite},
+                {24 + 64 * 100 + 2, 45, kBlack}},
                "motion frame 1");
   auto low = make(640, 20, 50, {.Kind = "motion"});
   for (const auto& b : low.motion) EXPECT_FALSE(b.label);

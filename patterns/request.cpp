@@ -72,9 +72,10 @@ core::Result<> checkFileSize(const std::string& format, const screens::Screen& s
   if (s.W > 65535) return core::failf("{} is {} × {}, and a MOV file can't be over 65535 pixels wide", name, s.W, s.H);
   const auto set = screens::parseFormat(format);
   if (set && (set->mp4 || set->mov) && (s.W % 2 != 0 || s.H % 2 != 0))
-    return core::failf("{} is {} × {}, and MP4 and MOV need a width and height that divide by 2. Tick ProRes alone "
-                       "for this size",
-                       name, s.W, s.H);
+    return core::failf(
+        "{} is {} × {}, and MP4 and MOV need a width and height that divide by 2. Tick ProRes alone "
+        "for this size",
+        name, s.W, s.H);
   return {};
 }
 
@@ -107,7 +108,8 @@ class stemBook {
       if (free(name, opt)) return take(stem, name, opt, f);
     }
     for (int i = 2;; ++i)
-      if (std::string numbered = fmt::format("{}_{}", name, i); free(numbered, opt)) return take(stem, numbered, opt, f);
+      if (std::string numbered = fmt::format("{}_{}", name, i); free(numbered, opt))
+        return take(stem, numbered, opt, f);
   }
 
  private:

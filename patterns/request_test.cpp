@@ -27,7 +27,8 @@ patternRequest request(Pattern p, std::vector<screens::Screen> ss, std::string f
 const Pattern kGrey{.Kind = "grey"};
 
 TEST(PatternParts, SameFileSharedByScreens) {
-  auto a = board("Arena", "North", 1920, 80), b = board("Arena", "South", 1920, 80), c = board("Arena", "Big", 1920, 1080);
+  auto a = board("Arena", "North", 1920, 80), b = board("Arena", "South", 1920, 80),
+       c = board("Arena", "Big", 1920, 1080);
   auto parts = patternParts("/out", request(kGrey, {a, b, c}));
   ASSERT_TRUE(parts) << parts.error().message;
   ASSERT_EQ(parts->size(), 2u);
@@ -63,7 +64,8 @@ TEST(PatternParts, Failures) {
       {"bad pattern first", request({.Kind = "x"}, {board("A", "B", 7, 7)}), "unknown test pattern \"x\""},
       {"too low, named", request(kGrey, {board("A", "B", 1920, 80), board("A", "Tiny", 640, 7)}),
        "Tiny is 640 × 7, which is too small or too big for a test pattern"},
-      {"too low, unnamed", request(kGrey, {noName}), "640 × 7 is 640 × 7, which is too small or too big for a test pattern"},
+      {"too low, unnamed", request(kGrey, {noName}),
+       "640 × 7 is 640 × 7, which is too small or too big for a test pattern"},
       {"too wide", request(kGrey, {wide}), "Long is 70000 × 80, which is too small or too big for a test pattern"},
       {"no frame", request({.Kind = "grey", .MapSecs = 0.001}, {board("A", "B", 64, 64)}),
        "the test pattern needs to be at least one frame long"},
@@ -99,7 +101,8 @@ TEST(PatternParts, FullLengths) {
   ASSERT_TRUE(parts) << parts.error().message;
   ASSERT_EQ(parts->size(), 1u);  // same full size, row width, rate and length: one file
   const auto& j = (*parts)[0];
-  EXPECT_EQ(j.screens, (std::vector<std::string>{"Optus Stadium Parapet 360", "Optus Stadium Parapet 360 (scrolling)"}));
+  EXPECT_EQ(j.screens,
+            (std::vector<std::string>{"Optus Stadium Parapet 360", "Optus Stadium Parapet 360 (scrolling)"}));
   EXPECT_EQ(j.name, "/out/Sync test_PARAPET360_STRIPED_15144x96");
   EXPECT_EQ(j.gen.w, 25152);
   EXPECT_EQ(j.gen.h, 48);
@@ -138,15 +141,23 @@ TEST(PatternParts, EveryPartHasItsOwnFiles) {
     patternRequest req;
     std::vector<std::string> stems;
   } cases[] = {
-      {"a zone", request({.Kind = "deadpixel"}, {withZone, plain}),
+      {"a zone",
+       request({.Kind = "deadpixel"}, {withZone, plain}),
        {"/out/Dead pixel check_640x80", "/out/Dead pixel check_640x80_C"}},
-      {"rates", request(kGrey, {a50, a60, a60b}), {"/out/Grey steps and ramps_640x80", "/out/Grey steps and ramps_640x80_60fps"}},
-      {"lengths", request(kGrey, {shortOne, longOne}),
+      {"rates",
+       request(kGrey, {a50, a60, a60b}),
+       {"/out/Grey steps and ramps_640x80", "/out/Grey steps and ramps_640x80_60fps"}},
+      {"lengths",
+       request(kGrey, {shortOne, longOne}),
        {"/out/Grey steps and ramps_640x80", "/out/Grey steps and ramps_640x80_20s"}},
-      {"a fixed length keeps one file", request({.Kind = "deadpixel"}, {shortOne, longOne}), {"/out/Dead pixel check_640x80"}},
-      {"venues", request({.Kind = "slate"}, {mainA, mainB}),
+      {"a fixed length keeps one file",
+       request({.Kind = "deadpixel"}, {shortOne, longOne}),
+       {"/out/Dead pixel check_640x80"}},
+      {"venues",
+       request({.Kind = "slate"}, {mainA, mainB}),
        {"/out/Venue slate_640x80_Main", "/out/Venue slate_640x80_Main_South Arena"}},
-      {"a tag hides the board", request({.Kind = "slate"}, {tagged1, tagged2}),
+      {"a tag hides the board",
+       request({.Kind = "slate"}, {tagged1, tagged2}),
        {"/out/Venue slate_640x80_R1", "/out/Venue slate_640x80_R1_West"}},
   };
   for (const auto& c : cases) {

@@ -25,7 +25,8 @@ std::vector<taps> tapsFor(int from, int to) {
   std::vector<taps> all(static_cast<size_t>(to));
   for (int i = 0; i < to; ++i) {
     const double centre = (i + 0.5) * scale - 0.5;
-    const int lo = static_cast<int>(std::floor(centre - support)) + 1, hi = static_cast<int>(std::ceil(centre + support));
+    const int lo = static_cast<int>(std::floor(centre - support)) + 1,
+              hi = static_cast<int>(std::ceil(centre + support));
     taps& t = all[static_cast<size_t>(i)];
     t.first = lo;
     double sum = 0;

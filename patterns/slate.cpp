@@ -124,7 +124,8 @@ slateResult venueSlate(int64_t w, int64_t h, const std::vector<screens::segment>
                        const std::tm& made, double fps, double secs, const genInfo& facts) {
   const bool tall = isTall(w, h);
   const int64_t u = unitOf(w, h);
-  const int64_t blockH = tall ? std::max<int64_t>(std::max<int64_t>(std::min<int64_t>(std::min(w, h) / 7, 320), 64), h / 4) : h;
+  const int64_t blockH =
+      tall ? std::max<int64_t>(std::max<int64_t>(std::min<int64_t>(std::min(w, h) / 7, 320), 64), h / 4) : h;
   std::string title = upper(fmt::format("{}", fmt::join(nonEmpty({facts.Venue, facts.Screen}), " · ")));
   if (title.empty()) title = "SCREEN";
   const std::string file = facts.File.empty() ? "Venue slate" : facts.File;

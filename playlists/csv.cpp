@@ -6,7 +6,8 @@ namespace playlists {
 
 std::string csvField(std::string_view f) {
   size_t i = 0;
-  bool quote = !f.empty() && (f.find_first_of(",\"\r\n") != std::string_view::npos || core::jsSpace(core::utf8Next(f, i)));
+  bool quote =
+      !f.empty() && (f.find_first_of(",\"\r\n") != std::string_view::npos || core::jsSpace(core::utf8Next(f, i)));
   if (!quote) return std::string(f);
   std::string out = "\"";
   for (char c : f) {

@@ -34,8 +34,8 @@ std::string baseName(std::string_view path) {
 
 std::string scheduleCSV(const playlistPlan& plan) {
   const Playlist& p = plan.Playlist;
-  std::vector<std::string> head = {"Period", "Spot",      "Starts in period", "Clock time", "Sponsor",
-                                   "Client", "Seconds",   "Repeat to fill",   "Cut short"};
+  std::vector<std::string> head = {"Period", "Spot",    "Starts in period", "Clock time", "Sponsor",
+                                   "Client", "Seconds", "Repeat to fill",   "Cut short"};
   for (const auto& sc : p.Screens) head.push_back(sc.Name + " file");
   std::string out = csvRecord(head);
 

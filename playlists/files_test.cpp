@@ -21,9 +21,16 @@ TEST(CSV, QuotesOnlyWhereNeeded) {
   struct {
     const char *in, *out;
   } cases[] = {
-      {"", ""},          {"plain", "plain"},           {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {" lead", "\" lead\""}, {"\tlead", "\"\tlead\""}, {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-      {"trail ", "trail "},   {"=1+2", "=1+2"},
+      {"", ""},
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {" lead", "\" lead\""},
+      {"\tlead", "\"\tlead\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"trail ", "trail "},
+      {"=1+2", "=1+2"},
   };
   for (const auto& c : cases) EXPECT_EQ(csvField(c.in), c.out) << c.in;
   EXPECT_EQ(csvRecord({"a", "", "b c"}), "a,,b c\n");
@@ -79,11 +86,12 @@ Playlist derby() {
 
 TEST_F(PlaylistFiles, ScheduleRowsPerSpot) {
   auto csv = scheduleCSV(planPlaylist(derby()));
-  EXPECT_EQ(csv,
-            "Period,Spot,Starts in period,Clock time,Sponsor,Client,Seconds,Repeat to fill,Cut short,North file,South file\n"
-            "Warm-up,1,0:00,14:50:00,Acme,Agency,15,,,\"acme, north.mp4\",\n"
-            "Warm-up,2,0:15,14:50:15,Acme,Agency,15,,,\"acme, north.mp4\",\n"
-            "Warm-up,3,0:30,14:50:30,Acme,Agency,10,yes,yes,\"acme, north.mp4\",\n");
+  EXPECT_EQ(
+      csv,
+      "Period,Spot,Starts in period,Clock time,Sponsor,Client,Seconds,Repeat to fill,Cut short,North file,South file\n"
+      "Warm-up,1,0:00,14:50:00,Acme,Agency,15,,,\"acme, north.mp4\",\n"
+      "Warm-up,2,0:15,14:50:15,Acme,Agency,15,,,\"acme, north.mp4\",\n"
+      "Warm-up,3,0:30,14:50:30,Acme,Agency,10,yes,yes,\"acme, north.mp4\",\n");
   for (const char* kickoff : {"", "bad"}) {
     Playlist p = derby();
     p.Match.Kickoff = kickoff;
@@ -109,12 +117,18 @@ TEST_F(PlaylistFiles, SaveWritesBothFilesWholeAndReplacesThem) {
   EXPECT_EQ(text.back(), '}');
   struct stat st {};
   ASSERT_EQ(::stat(saved->files[0].c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  EXPECT_EQ(
+      st.st_mode & 0777, 0644u & ~[] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+      }());
 
   p.Sponsors[0].Spots["pre"] = 1;
   p.Periods[0].Seconds = 15;
   ASSERT_TRUE(savePlaylist(planPlaylist(p)));
-  EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()), 2);  // replaced, no temporary left beside them
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()),
+            2);  // replaced, no temporary left beside them
   EXPECT_EQ(core::fs::readFile(saved->files[1]).value().find("Warm-up,2"), std::string::npos);
 }
 
@@ -133,7 +147,8 @@ TEST_F(PlaylistFiles, SaveFailsWhenTheFolderCannotBeMade) {
   write("docs", "a file where the folder should be");
   auto saved = savePlaylist(planPlaylist(derby()));
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().message.starts_with("can’t make the folder " + (root() / "Derby 2026-03-14").string() + ": "))
+  EXPECT_TRUE(
+      saved.error().message.starts_with("can’t make the folder " + (root() / "Derby 2026-03-14").string() + ": "))
       << saved.error().message;
 }
 
@@ -155,8 +170,10 @@ TEST_F(PlaylistFiles, LoadAcceptsOwnFilesOnly) {
   EXPECT_EQ(loadPlaylist(other.string()).error().message, "other.json isn’t a Lumastrider playlist");
   EXPECT_EQ(loadPlaylist(" \"" + newer.string() + "\"").error().message,
             "newer.lsplaylist\" was saved by a newer Lumastrider. Update the app to open it");
-  EXPECT_TRUE(loadPlaylist(broken.string()).error().message.starts_with("broken.lsplaylist isn’t a Lumastrider playlist: "));
-  EXPECT_TRUE(loadPlaylist(typed.string()).error().message.starts_with("typed.lsplaylist isn’t a Lumastrider playlist: "));
+  EXPECT_TRUE(
+      loadPlaylist(broken.string()).error().message.starts_with("broken.lsplaylist isn’t a Lumastrider playlist: "));
+  EXPECT_TRUE(
+      loadPlaylist(typed.string()).error().message.starts_with("typed.lsplaylist isn’t a Lumastrider playlist: "));
   EXPECT_FALSE(loadPlaylist((tools->dir() / "missing.lsplaylist").string()));
 }
 

@@ -84,8 +84,8 @@ class segmentsDir {
 };
 
 // Renders one reel into record k from the staged outputs.
-core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, const reelOut& r,
-                        const probes& probed, const stdfs::path& tmp, segCache& cache, jobs::outputRun& run) {
+core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, const reelOut& r, const probes& probed,
+                        const stdfs::path& tmp, segCache& cache, jobs::outputRun& run) {
   auto kinds = kindsOf(r);
   if (kinds.empty()) return core::fail("no file type to make");
   const std::string& ff = r.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
@@ -121,9 +121,11 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
     double secs = double(g.n) / r.fps;
     double base = doneSecs;
     auto progress = [&, base, secs](double x) {
-      jobs::setRecord(a, k, [&](jobs::outputState& o) { o.Progress = 0.9 * (base + x * secs) / std::max(total, 0.001); });
+      jobs::setRecord(a, k,
+                      [&](jobs::outputState& o) { o.Progress = 0.9 * (base + x * secs) / std::max(total, 0.001); });
     };
-    auto ran = media::runFFmpegFeed(stop, ff, segmentArgs(src, g.n, r.size, kindNames, r.fps, paths), progress, {}, secs);
+    auto ran =
+        media::runFFmpegFeed(stop, ff, segmentArgs(src, g.n, r.size, kindNames, r.fps, paths), progress, {}, secs);
     if (!ran) return ran;
     for (size_t j = 0; j < kinds.size(); ++j) cache[segKey(g.video, r, g.n, kinds[j].kind)] = paths[j];
     doneSecs += secs;
@@ -177,8 +179,8 @@ class reelsPart : public jobs::customPart {
   }
 
   std::string planLine() const override {
-    return fmt::format("Running files for {}: {} file set{} in {}", match_, reels_.size(), reels_.size() == 1 ? "" : "s",
-                       folder_.string());
+    return fmt::format("Running files for {}: {} file set{} in {}", match_, reels_.size(),
+                       reels_.size() == 1 ? "" : "s", folder_.string());
   }
 
   void run(app::app& a, std::stop_token stop, const jobs::jobPart& part) override {
@@ -194,13 +196,11 @@ class reelsPart : public jobs::customPart {
       if (made) {
         try {
           made = makeReel(a, stop, k, i, r, probed_, tmp.path(), cache, out);
-        } catch (const std::exception& e) {
-          made = core::fail(e.what());
-        }
+        } catch (const std::exception& e) { made = core::fail(e.what()); }
       }
       if (!made) {
-        out.fail(made.error(), fmt::format("✗ {} {} × {} failed: {}", r.period.Name, r.size.W, r.size.H,
-                                           made.error().message));
+        out.fail(made.error(),
+                 fmt::format("✗ {} {} × {} failed: {}", r.period.Name, r.size.W, r.size.H, made.error().message));
         continue;
       }
       out.done(false);
@@ -234,9 +234,7 @@ core::Result<Value> playlistMake(app::app& a, std::string_view body) {
   makeReq req;
   try {
     if (!v->is_null()) core::json::read(*v, req);
-  } catch (const std::exception& e) {
-    return core::fail(e.what());
-  }
+  } catch (const std::exception& e) { return core::fail(e.what()); }
   playlistPlan plan = planPlaylist(std::move(req.Playlist));
   stdfs::path folder = playlistFolder(plan.Playlist);
   auto reels = planReels(plan, folder, req.Format);
@@ -256,8 +254,9 @@ core::Result<Value> playlistMake(app::app& a, std::string_view body) {
       }
       const auto& info = p->second;
       if (info.Width != r.size.W || info.Height != r.size.H)
-        return core::failf("{}’s video {} is {} × {}, but {} is {} × {}. Make it for that screen in Batch convert first",
-                           s.Name, info.Name, info.Width, info.Height, names(r), r.size.W, r.size.H);
+        return core::failf(
+            "{}’s video {} is {} × {}, but {} is {} × {}. Make it for that screen in Batch convert first", s.Name,
+            info.Name, info.Width, info.Height, names(r), r.size.W, r.size.H);
     }
   }
   if (auto made = core::fs::makeDirs(folder); !made)

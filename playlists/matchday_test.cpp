@@ -45,8 +45,8 @@ TEST(MatchDay, ClockDur) {
   struct {
     double secs;
     const char* text;
-  } cases[] = {{7.46, "7.5 s"}, {30, "30 s"}, {59.46, "59.5 s"}, {0, "0 s"}, {60, "1:00"}, {65, "1:05"},
-               {3599.4, "59:59"}, {3599.6, "1:00:00"}, {7384, "2:03:04"}};
+  } cases[] = {{7.46, "7.5 s"}, {30, "30 s"},      {59.46, "59.5 s"},   {0, "0 s"},       {60, "1:00"},
+               {65, "1:05"},    {3599.4, "59:59"}, {3599.6, "1:00:00"}, {7384, "2:03:04"}};
   for (const auto& c : cases) EXPECT_EQ(clockDur(c.secs), c.text) << c.secs;
 }
 
@@ -86,8 +86,11 @@ TEST_F(LocalZone, KickoffAndSpotClock) {
   q.Start = -15;
   EXPECT_FALSE(spotClock(match("", "2026-03-14"), q, 0));
   EXPECT_EQ(spotClock(match("", "2026-03-14", "15:00"), q, 30.5), utc(2026, 3, 14, 19, 45, 30.5));
-  for (auto [date, ko] : {std::pair{"", "15:00"}, {"2026-02-30", "15:00"}, {"2026-03-14", "25:00"},
-                          {"2026-03-14", "15:00 "}, {"2026-03-14", "3pm"}}) {
+  for (auto [date, ko] : {std::pair{"", "15:00"},
+                          {"2026-02-30", "15:00"},
+                          {"2026-03-14", "25:00"},
+                          {"2026-03-14", "15:00 "},
+                          {"2026-03-14", "3pm"}}) {
     EXPECT_FALSE(kickoff(match("", date, ko))) << date << "|" << ko;
     EXPECT_FALSE(spotClock(match("", date, ko), q, 0)) << date << "|" << ko;
   }

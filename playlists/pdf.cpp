@@ -49,8 +49,8 @@ void pdfDoc::rect(double x, double y, double width, double height, pdfRGB c) {
 }
 
 void pdfDoc::line(double x1, double y1, double x2, double y2, double lineWidth, pdfRGB c) {
-  fmt::format_to(std::back_inserter(pages_[current_]), "{} {} {} RG {} w {} {} m {} {} l S\n", pdfNum(c.r),
-                 pdfNum(c.g), pdfNum(c.b), pdfNum(lineWidth), pdfNum(x1), pdfNum(kPageHeight - y1), pdfNum(x2),
+  fmt::format_to(std::back_inserter(pages_[current_]), "{} {} {} RG {} w {} {} m {} {} l S\n", pdfNum(c.r), pdfNum(c.g),
+                 pdfNum(c.b), pdfNum(lineWidth), pdfNum(x1), pdfNum(kPageHeight - y1), pdfNum(x2),
                  pdfNum(kPageHeight - y2));
 }
 
@@ -73,7 +73,8 @@ std::string pdfDoc::bytes(std::string_view title) const {
   };
 
   std::string kids;
-  for (size_t k = 0; k < pages_.size(); ++k) fmt::format_to(std::back_inserter(kids), "{}{} 0 R", k ? " " : "", 6 + 2 * k);
+  for (size_t k = 0; k < pages_.size(); ++k)
+    fmt::format_to(std::back_inserter(kids), "{}{} 0 R", k ? " " : "", 6 + 2 * k);
   object("<< /Type /Catalog /Pages 2 0 R >>");
   object(fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages_.size()));
   object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
@@ -81,9 +82,10 @@ std::string pdfDoc::bytes(std::string_view title) const {
   object(fmt::format("<< /Title ({}) /Producer (Lumastrider {}) /Creator (Lumastrider) >>", pdfInfoEscape(title),
                      pdfInfoEscape(app::settings().version)));
   for (size_t k = 0; k < pages_.size(); ++k) {
-    object(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}] /Resources << /Font << /F1 3 0 R /F2 4 0 R "
-                       ">> >> /Contents {} 0 R >>",
-                       pdfNum(kPageWidth), pdfNum(kPageHeight), 7 + 2 * k));
+    object(
+        fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}] /Resources << /Font << /F1 3 0 R /F2 4 0 R "
+                    ">> >> /Contents {} 0 R >>",
+                    pdfNum(kPageWidth), pdfNum(kPageHeight), 7 + 2 * k));
     object(fmt::format("<< /Length {} >>\nstream\n{}endstream", pages_[k].size(), pages_[k]));
   }
 

@@ -31,17 +31,15 @@ TEST(PdfNum, TwoDecimalsWithoutTrailingZeros) {
     double x;
     const char* want;
   } cases[] = {
-      {595.28, "595.28"}, {841.89, "841.89"}, {100, "100"},  {92, "92"},      {8.5, "8.5"},   {0.5, "0.5"},
-      {0.004, "0"},       {-0.004, "0"},      {-0.001, "0"}, {0, "0"},        {-3.5, "-3.5"}, {749.899, "749.9"},
+      {595.28, "595.28"}, {841.89, "841.89"}, {100, "100"},  {92, "92"},       {8.5, "8.5"},   {0.5, "0.5"},
+      {0.004, "0"},       {-0.004, "0"},      {-0.001, "0"}, {0, "0"},         {-3.5, "-3.5"}, {749.899, "749.9"},
       {0.0392, "0.04"},   {10.999, "11"},     {-20, "-20"},  {1e6, "1000000"},
   };
   for (auto c : cases) EXPECT_EQ(pdfNum(c.x), c.want) << c.x;
 }
 
 TEST(HexRGB, ReadsSixHexDigitsElseBlack) {
-  auto eq = [](pdfRGB c, int r, int g, int b) {
-    return c.r == r / 255.0 && c.g == g / 255.0 && c.b == b / 255.0;
-  };
+  auto eq = [](pdfRGB c, int r, int g, int b) { return c.r == r / 255.0 && c.g == g / 255.0 && c.b == b / 255.0; };
   EXPECT_TRUE(eq(hexRGB("#0a1128"), 0x0a, 0x11, 0x28));
   EXPECT_TRUE(eq(hexRGB("22d3ee"), 0x22, 0xd3, 0xee));
   EXPECT_TRUE(eq(hexRGB("#FFfFfF"), 255, 255, 255));
@@ -76,10 +74,10 @@ TEST(PdfTextWidth, StandardMetrics) {
     const char* text;
     double regular, bold;
   } cases[] = {
-      {"W", 9.44, 9.44},   {"m", 8.33, 8.89},      {"i", 2.22, 2.78},         {" ", 2.78, 2.78},
-      {"@", 10.15, 9.75},  {"'", 1.91, 2.38},      {"`", 3.33, 3.33},         {"…", 10, 10},
-      {"—", 10, 10},       {"‘’·", 8.34, 8.34},    {"é€\x7f✓", 22.24, 22.79},  // 556 each but the "?", 611 in bold
-      {"", 0, 0},          {"Wm", 17.77, 18.33},
+      {"W", 9.44, 9.44},  {"m", 8.33, 8.89},    {"i", 2.22, 2.78},         {" ", 2.78, 2.78},
+      {"@", 10.15, 9.75}, {"'", 1.91, 2.38},    {"`", 3.33, 3.33},         {"…", 10, 10},
+      {"—", 10, 10},      {"‘’·", 8.34, 8.34},  {"é€\x7f✓", 22.24, 22.79},  // 556 each but the "?", 611 in bold
+      {"", 0, 0},         {"Wm", 17.77, 18.33},
   };
   for (auto c : cases) {
     EXPECT_NEAR(pdfTextWidth(c.text, false, 10), c.regular, 1e-9) << c.text;
@@ -108,9 +106,7 @@ TEST(PdfFit, CutsWholeCharacters) {
   for (double w = 0; w < pdfTextWidth(s, true, 22) + 1; w += 0.5) {
     std::string got = pdfFit(s, true, 22, w);
     EXPECT_EQ(core::utf8Valid(got), got) << w;
-    if (got != "…") {
-      EXPECT_LE(pdfTextWidth(got, true, 22), w) << got;
-    }
+    if (got != "…") { EXPECT_LE(pdfTextWidth(got, true, 22), w) << got; }
   }
 }
 
@@ -179,8 +175,8 @@ void expectSoundXref(const std::string& pdf, size_t objects) {
     size_t at = std::stoul(entry.substr(0, 10));
     EXPECT_EQ(pdf.substr(at, fmt::format("{} 0 obj\n", n).size()), fmt::format("{} 0 obj\n", n));
   }
-  std::string tail = fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 5 0 R >>\nstartxref\n{}\n%%EOF\n",
-                                 objects + 1, xref);
+  std::string tail =
+      fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 5 0 R >>\nstartxref\n{}\n%%EOF\n", objects + 1, xref);
   EXPECT_EQ(table.substr(head.size() + 20 * objects), tail);
 }
 

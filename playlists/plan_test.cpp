@@ -42,8 +42,8 @@ TEST(Rotation, WorkedExamples) {
     std::vector<int64_t> counts;
     std::string order;
   } cases[] = {
-      {{3, 1}, "ABAA"},        {{2, 2}, "ABAB"}, {{1, 1, 1}, "ABC"}, {{4, 0, 2}, "ACAACA"},
-      {{5, 3, 2}, "ABCABAACBA"}, {{0, -3}, ""},   {{}, ""},
+      {{3, 1}, "ABAA"},          {{2, 2}, "ABAB"}, {{1, 1, 1}, "ABC"}, {{4, 0, 2}, "ACAACA"},
+      {{5, 3, 2}, "ABCABAACBA"}, {{0, -3}, ""},    {{}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(letters(rotation(c.counts)), c.order) << ::testing::PrintToString(c.counts);
 }
@@ -113,7 +113,8 @@ TEST(Plan, WarningsInOrder) {
       sponsor("b", "Big", 40, {{"p1", 2}, {"p2", 0}, {"p3", -1}}, {{"North", "/v/big.mp4"}, {"South", " "}}),
       sponsor("c", "Idle", 10, {}, {}),
   };
-  p.Periods = {period("p1", "1st half", 60, true), period("p2", "Half time", 0, true), period("p3", "2nd half", 0, false)};
+  p.Periods = {period("p1", "1st half", 60, true), period("p2", "Half time", 0, true),
+               period("p3", "2nd half", 0, false)};
   auto plan = planPlaylist(p);
   std::vector<std::string> want = {
       "Nolen has spots in the 1st half but no spot length, so they’re left out.",
@@ -198,8 +199,9 @@ TEST(Plan, PeriodsAreCappedQuickly) {
   EXPECT_EQ(plan.Playlist.Periods[0].Spots.size(), size_t(kMaxPeriodSpots));
   EXPECT_EQ(plan.Playlist.Periods[1].Spots.size(), size_t(kMaxPeriodSpots));
   EXPECT_EQ(plan.Sponsors[0].Booked, 4'000'000'000'001);
-  EXPECT_EQ(plan.Warnings, (std::vector<std::string>{"The Fill can hold at most 5,000 spots, so its plan stops there.",
-                                                     "The Booked can hold at most 5,000 spots, so its plan stops there."}));
+  EXPECT_EQ(plan.Warnings,
+            (std::vector<std::string>{"The Fill can hold at most 5,000 spots, so its plan stops there.",
+                                      "The Booked can hold at most 5,000 spots, so its plan stops there."}));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ core::Result<std::vector<PlayRecord>> readPlays(std::string_view match, std::str
     });
     std::fclose(f);
   }
-  std::stable_sort(out.begin(), out.end(), [](const PlayRecord& a, const PlayRecord& b) { return a.at->when < b.at->when; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const PlayRecord& a, const PlayRecord& b) { return a.at->when < b.at->when; });
   return out;
 }
 

@@ -30,7 +30,9 @@ class PlayLog : public ::testing::Test {
     ::tzset();
   }
   std::filesystem::path plays() const { return tools->dir() / "Lumastrider" / "plays"; }
-  std::string file(const std::string& date) const { return core::fs::readFile(plays() / (date + ".jsonl")).value_or(""); }
+  std::string file(const std::string& date) const {
+    return core::fs::readFile(plays() / (date + ".jsonl")).value_or("");
+  }
   void write(const std::string& date, const std::string& text) const {
     ASSERT_TRUE(core::fs::makeDirs(plays()));
     ASSERT_TRUE(core::fs::atomicWrite(plays() / (date + ".jsonl"), text));
@@ -44,7 +46,8 @@ chr::system_clock::time_point local(int y, int mo, int d, int h, int mi, int s, 
          chr::milliseconds(ms);
 }
 
-PlayRecord play(chr::system_clock::time_point at, std::string match, std::string date = "", std::string screen = "North") {
+PlayRecord play(chr::system_clock::time_point at, std::string match, std::string date = "",
+                std::string screen = "North") {
   PlayRecord r;
   r.at = localPlayTime(at);
   r.seconds = 15;
@@ -100,10 +103,11 @@ TEST_F(PlayLog, AppendsCompactLinesToTheFileOfTheLocalStartDate) {
   ASSERT_TRUE(recordPlay(late));
   ASSERT_TRUE(recordPlay(play(local(2026, 3, 15, 0, 0, 10), "Cup final")));
 
-  EXPECT_EQ(file("2026-03-14"),
-            R"({"at":"2026-03-14T23:59:50.5-05:00","seconds":15,"sponsor":"s1","name":"Acme","period":"First half",)"
-            R"("screen":"North","file":"/videos/acme.mov","match":"Cup final","date":"2026-03-14","source":"desk","cut":true})"
-            "\n");
+  EXPECT_EQ(
+      file("2026-03-14"),
+      R"({"at":"2026-03-14T23:59:50.5-05:00","seconds":15,"sponsor":"s1","name":"Acme","period":"First half",)"
+      R"("screen":"North","file":"/videos/acme.mov","match":"Cup final","date":"2026-03-14","source":"desk","cut":true})"
+      "\n");
   EXPECT_EQ(file("2026-03-15"),
             R"({"at":"2026-03-15T00:00:10-05:00","seconds":15,"sponsor":"s1","name":"Acme","period":"First half",)"
             R"("screen":"North","match":"Cup final","source":"player"})"
@@ -182,7 +186,8 @@ TEST_F(PlayLog, AppendsFromManyThreadsWithoutTornLines) {
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([w] {
       for (int i = 0; i < 100; ++i) {
-        auto r = play(local(2026, 3, 14, 20, 0, 0) + chr::seconds(i), "Cup final", "", std::string(2000, char('a' + w)));
+        auto r =
+            play(local(2026, 3, 14, 20, 0, 0) + chr::seconds(i), "Cup final", "", std::string(2000, char('a' + w)));
         EXPECT_TRUE(recordPlay(r));
       }
     });

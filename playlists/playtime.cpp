@@ -47,9 +47,7 @@ bool expect(std::string_view s, size_t& i, char c) {
 
 }  // namespace
 
-PlayTime localPlayTime(chr::system_clock::time_point t) {
-  return {t, static_cast<int>(localTm(t).tm_gmtoff)};
-}
+PlayTime localPlayTime(chr::system_clock::time_point t) { return {t, static_cast<int>(localTm(t).tm_gmtoff)}; }
 
 std::string formatPlayTime(const PlayTime& t) {
   auto wall = chr::time_point_cast<chr::nanoseconds>(t.when) + chr::seconds(t.offset);

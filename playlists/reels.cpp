@@ -30,9 +30,9 @@ std::string kindFilter(std::string_view kind) {
 std::vector<std::string> kindCodec(std::string_view kind, double fps) {
   if (kind == "hap") return {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"};
   if (kind == "prores")
-    return {"-c:v",       "prores_ks", "-profile:v",  "3",         "-vendor",    "apl0",      "-pix_fmt",
-            "yuv422p10le", "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
-            "-color_range", "tv"};
+    return {"-c:v",        "prores_ks",   "-profile:v",       "3",         "-vendor",    "apl0",
+            "-pix_fmt",    "yuv422p10le", "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
+            "-colorspace", "smpte170m",   "-color_range",     "tv"};
   return media::videoCodecArgs(fps, {});
 }
 
@@ -41,8 +41,7 @@ std::vector<std::string> kindCodec(std::string_view kind, double fps) {
 std::string freeStem(std::set<std::string>& taken, const std::string& stem, double fps) {
   std::string rated = fmt::format("{}_{}fps", stem, core::fmtNum(fps));
   std::string s = stem;
-  for (int i = 1; !taken.insert(core::asciiLower(s)).second; ++i)
-    s = i == 1 ? rated : fmt::format("{}_{}", rated, i);
+  for (int i = 1; !taken.insert(core::asciiLower(s)).second; ++i) s = i == 1 ? rated : fmt::format("{}_{}", rated, i);
   return s;
 }
 
@@ -68,9 +67,8 @@ core::Result<std::vector<reelOut>> planReels(const playlistPlan& plan, const std
   for (const auto& s : p.Screens) {
     if (s.W <= 0 || s.H <= 0) continue;
     double r = rateOf(s);
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const group& g) {
-      return std::tie(g.w, g.h, g.fps) == std::tie(s.W, s.H, r);
-    });
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const group& g) { return std::tie(g.w, g.h, g.fps) == std::tie(s.W, s.H, r); });
     if (g == groups.end()) g = groups.insert(groups.end(), group{s.W, s.H, r, {}});
     g->names.push_back(s.Name);
   }
@@ -121,8 +119,8 @@ std::vector<std::string> segmentArgs(const media::VideoInfo& src, int64_t n, con
                                      const std::vector<std::string>& kinds, double fps,
                                      const std::vector<std::string>& paths) {
   const std::string D = fmt::format("{:.6f}", double(n) / fps);
-  std::vector<std::string> a{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats",
-                             "-stream_loop", "-1", "-i", media::ffmpegInput(src.Path)};
+  std::vector<std::string> a{"-hide_banner", "-nostdin",     "-y", "-progress", "pipe:1",
+                             "-nostats",     "-stream_loop", "-1", "-i",        media::ffmpegInput(src.Path)};
   std::string audio = "0:a:0";
   if (!src.HasAudio) {
     a.insert(a.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
@@ -166,9 +164,26 @@ std::string concatList(const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> joinArgs(const std::string& list, const std::string& out, std::string_view kind) {
-  std::vector<std::string> a{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats",
-                             "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe",
-                             "-i", media::ffmpegInput(list), "-map", "0:v:0", "-map", "0:a:0?", "-c:v", "copy"};
+  std::vector<std::string> a{"-hide_banner",
+                             "-nostdin",
+                             "-y",
+                             "-progress",
+                             "pipe:1",
+                             "-nostats",
+                             "-f",
+                             "concat",
+                             "-safe",
+                             "0",
+                             "-protocol_whitelist",
+                             "file,pipe",
+                             "-i",
+                             media::ffmpegInput(list),
+                             "-map",
+                             "0:v:0",
+                             "-map",
+                             "0:a:0?",
+                             "-c:v",
+                             "copy"};
   if (kind == "prores") a.insert(a.end(), {"-c:a", "pcm_s24le"});
   else a.insert(a.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2"});
   auto m = media::madeWithArgs();

@@ -113,24 +113,40 @@ TEST(SegmentArgs, Table) {
     strings kinds, paths;
     std::string want;
   } rows[] = {
-      {"7.5 s at 50 fps", loud, 375, 50, {"h264"}, {"/t/s0.mov"},
+      {"7.5 s at 50 fps",
+       loud,
+       375,
+       50,
+       {"h264"},
+       {"/t/s0.mov"},
        "-hide_banner -nostdin -y -progress pipe:1 -nostats -stream_loop -1 -i file:/v/a.mp4 "
        "-filter_complex [0:v]fps=50,scale=1920:64,setsar=1[pre];[pre]format=yuv420p[o0] "
-       "-map [o0] -map 0:a:0 " + pad + " " + fmt::format(fmt::runtime(h264), 50) + " " + pcm +
-           " -frames:v 375 -t 7.500000 file:/t/s0.mov"},
-      {"29.97 without sound", silent, 300, 29.97, {"prores"}, {"/t/s1.mov"},
+       "-map [o0] -map 0:a:0 " +
+           pad + " " + fmt::format(fmt::runtime(h264), 50) + " " + pcm + " -frames:v 375 -t 7.500000 file:/t/s0.mov"},
+      {"29.97 without sound",
+       silent,
+       300,
+       29.97,
+       {"prores"},
+       {"/t/s1.mov"},
        "-hide_banner -nostdin -y -progress pipe:1 -nostats -stream_loop -1 -i file:/v/it's.mov "
        "-f lavfi -i anullsrc=r=48000:cl=stereo "
        "-filter_complex [0:v]fps=30000/1001,scale=1920:64,setsar=1[pre];[pre]format=yuv422p10le[o0] "
        "-map [o0] -map 1:a -c:v prores_ks -profile:v 3 -vendor apl0 -pix_fmt yuv422p10le "
-       "-color_primaries smpte170m -color_trc smpte170m -colorspace smpte170m -color_range tv " + pcm +
-           " -frames:v 300 -t 10.010010 file:/t/s1.mov"},
-      {"h264 and hap from one decode", loud, 375, 50, {"h264", "hap"}, {"/t/s2-h264.mov", "/t/s3-hap.mov"},
+       "-color_primaries smpte170m -color_trc smpte170m -colorspace smpte170m -color_range tv " +
+           pcm + " -frames:v 300 -t 10.010010 file:/t/s1.mov"},
+      {"h264 and hap from one decode",
+       loud,
+       375,
+       50,
+       {"h264", "hap"},
+       {"/t/s2-h264.mov", "/t/s3-hap.mov"},
        "-hide_banner -nostdin -y -progress pipe:1 -nostats -stream_loop -1 -i file:/v/a.mp4 "
        "-filter_complex [0:v]fps=50,scale=1920:64,setsar=1[pre];[pre]split=2[s0][s1];[s0]format=yuv420p[o0];[s1]" +
            hapFilter + "[o1] -map [o0] -map 0:a:0 " + pad + " " + fmt::format(fmt::runtime(h264), 50) + " " + pcm +
            " -frames:v 375 -t 7.500000 file:/t/s2-h264.mov -map [o1] -map 0:a:0 " + pad +
-           " -c:v hap -format hap -chunks 4 -compressor snappy " + pcm + " -frames:v 375 -t 7.500000 file:/t/s3-hap.mov"},
+           " -c:v hap -format hap -chunks 4 -compressor snappy " + pcm +
+           " -frames:v 375 -t 7.500000 file:/t/s3-hap.mov"},
   };
   for (const auto& r : rows)
     EXPECT_EQ(joined(segmentArgs(r.src, r.n, {1920, 64}, r.kinds, r.fps, r.paths)), r.want) << r.name;
@@ -145,8 +161,8 @@ TEST(JoinArgs, CopyWithSoundBrandAndComment) {
   const std::string head =
       "-hide_banner -nostdin -y -progress pipe:1 -nostats -f concat -safe 0 -protocol_whitelist file,pipe "
       "-i file:/t/join-0-h264.txt -map 0:v:0 -map 0:a:0? -c:v copy ";
-  const std::string tail = "-metadata comment=" + media::madeWithComment() +
-                           " -metadata creation_time=now -movflags +faststart ";
+  const std::string tail =
+      "-metadata comment=" + media::madeWithComment() + " -metadata creation_time=now -movflags +faststart ";
   const std::string aac = "-c:a aac -b:a 320k -ar 48000 -ac 2 ";
   struct row {
     std::string out, kind, want;

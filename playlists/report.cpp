@@ -73,7 +73,8 @@ std::vector<playRow> scheduleRows(const playlistPlan& plan) {
       r.Cut = s.Cut;
       r.At = spotClock(p, q, s.At);
       for (const auto& sc : p.Screens)
-        if (auto f = s.Files.find(sc.Name); f != s.Files.end() && !f->second.empty()) addOnce(r.Files, baseName(f->second));
+        if (auto f = s.Files.find(sc.Name); f != s.Files.end() && !f->second.empty())
+          addOnce(r.Files, baseName(f->second));
       rows.push_back(std::move(r));
     }
   }
@@ -113,7 +114,8 @@ std::vector<playRow> loggedRows(const playlistPlan& plan, std::vector<PlayRecord
     r.Cut = rec.cut;
     if (!rec.screen.empty()) r.Screens.push_back(rec.screen);
     if (!rec.file.empty()) r.Files.push_back(baseName(rec.file));
-    if (auto s = starts.find(core::unicodeLower(rec.period)); s != starts.end()) r.InPeriod = std::max(0.0, seconds(at - s->second));
+    if (auto s = starts.find(core::unicodeLower(rec.period)); s != starts.end())
+      r.InPeriod = std::max(0.0, seconds(at - s->second));
     r.Logged = true;
     latest[key] = rows.size();
     rows.push_back(std::move(r));
@@ -186,7 +188,7 @@ std::string playsCSV(const Playlist& p, const std::vector<playRow>& rows, bool l
 }
 
 core::Result<std::vector<stdfs::path>> writeReports(const std::vector<playRow>& rows, bool logged,
-                                                   const stdfs::path& folder, const playlistPlan& plan) {
+                                                    const stdfs::path& folder, const playlistPlan& plan) {
   if (auto made = core::fs::makeDirs(folder); !made)
     return core::failf("can’t make the folder {}: {}", folder.string(), made.error().message);
   const std::string base = title(plan.Playlist) + " proof of play";
@@ -222,9 +224,7 @@ core::Result<core::json::Value> playlistReport(std::string_view body) {
   reportReq req;
   try {
     if (!v->is_null()) core::json::read(*v, req);
-  } catch (const std::exception& e) {
-    return core::fail(e.what());
-  }
+  } catch (const std::exception& e) { return core::fail(e.what()); }
   const playlistPlan plan = planPlaylist(std::move(req.Playlist));
   std::vector<PlayRecord> records;
   if (!req.Schedule) {

@@ -71,8 +71,8 @@ std::string playsCSV(const Playlist& p, const std::vector<playRow>& rows, bool l
 // Writes the plays CSV, the summary PDF and one PDF per sponsor with a scheduled or
 // played spot into folder; each file replaced whole. Returns the paths written.
 core::Result<std::vector<std::filesystem::path>> writeReports(const std::vector<playRow>& rows, bool logged,
-                                                             const std::filesystem::path& folder,
-                                                             const playlistPlan& plan);
+                                                              const std::filesystem::path& folder,
+                                                              const playlistPlan& plan);
 
 // "/api/playlist/report": body {"playlist", "schedule"}; answers {"folder", "files",
 // "logged", "plays"}.

@@ -215,7 +215,8 @@ std::string sponsorReport(const reportTally& t, bool logged, const playlistPlan&
   for (const auto& q : p.Periods) {
     int64_t sched = valueOr0(t.ScheduledBy, q.Name), played = valueOr0(t.PlayedBy, q.Name);
     if (sched == 0 && played == 0) continue;
-    byPeriod.push_back({q.Name, std::to_string(sched), std::to_string(played), clockDur(valueOr0(t.PlayedSecsBy, q.Name))});
+    byPeriod.push_back(
+        {q.Name, std::to_string(sched), std::to_string(played), clockDur(valueOr0(t.PlayedSecsBy, q.Name))});
   }
   r.table({{"Period", 200, false}, {"Scheduled", 100, true}, {"Played", 100, true}, {"Time on screen", 111, true}},
           byPeriod);
@@ -270,7 +271,8 @@ std::string summaryReport(const std::vector<reportTally>& all, bool logged, cons
     for (const auto& t : all) {
       int64_t sched = valueOr0(t.ScheduledBy, q.Name), played = valueOr0(t.PlayedBy, q.Name);
       if (sched == 0 && played == 0) continue;
-      rows.push_back({t.Name, std::to_string(sched), std::to_string(played), clockDur(valueOr0(t.PlayedSecsBy, q.Name))});
+      rows.push_back(
+          {t.Name, std::to_string(sched), std::to_string(played), clockDur(valueOr0(t.PlayedSecsBy, q.Name))});
     }
     if (rows.empty()) continue;
     r.heading(q.Name);

@@ -80,8 +80,9 @@ PlayRecord rec(timePoint t, std::string screen, double secs = 30, std::string sp
 
 TEST_F(Report, RecordsOfOnePlayMergeIntoOneRow) {
   auto plan = planPlaylist(derby());
-  std::vector<PlayRecord> recs = {rec(at(15, 0, 1.5), "North"), rec(at(15, 0, 0), "North"), rec(at(15, 0, 0.2), "South", 30),
-                                  rec(at(15, 0, 0.1), "Big", 12), rec(at(15, 0, 0.1), "North")};
+  std::vector<PlayRecord> recs = {rec(at(15, 0, 1.5), "North"), rec(at(15, 0, 0), "North"),
+                                  rec(at(15, 0, 0.2), "South", 30), rec(at(15, 0, 0.1), "Big", 12),
+                                  rec(at(15, 0, 0.1), "North")};
   recs[3].cut = true;
   recs[2].seconds = 31;
   auto rows = loggedRows(plan, recs);
@@ -109,7 +110,8 @@ TEST_F(Report, WithoutKickoffTimeInPeriodIsUnknownButClockShows) {
   EXPECT_EQ(rows[0].InPeriod, -1);
   auto csv = playsCSV(plan.Playlist, rows, true);
   EXPECT_EQ(csv,
-            "Match,Date,Venue,Sponsor,Client,Period,Clock time,Time in period,Seconds on screen,Screens,Cut short,Video,Source\n"
+            "Match,Date,Venue,Sponsor,Client,Period,Clock time,Time in period,Seconds on screen,Screens,Cut "
+            "short,Video,Source\n"
             "Derby,2026-03-14,Arena,Acme,Acme Ltd,1st half,15:00:05,,30,North,,North.mp4,Logged by the player\n");
 }
 
@@ -131,8 +133,9 @@ TEST_F(Report, ScheduleRowsListEveryScreenAndOnlyExistingVideos) {
 
 TEST_F(Report, TalliesFindSponsorsByIdThenName) {
   auto plan = planPlaylist(derby());
-  auto rows = loggedRows(plan, {rec(at(15, 0, 0), "North", 30, "gone", "ACME"), rec(at(15, 1, 0), "North", 15, "x9", "Mystery"),
-                                rec(at(15, 2, 0), "South", 10, "x9", "Renamed"), rec(at(15, 3, 0), "North", 5, "x8", "")});
+  auto rows =
+      loggedRows(plan, {rec(at(15, 0, 0), "North", 30, "gone", "ACME"), rec(at(15, 1, 0), "North", 15, "x9", "Mystery"),
+                        rec(at(15, 2, 0), "South", 10, "x9", "Renamed"), rec(at(15, 3, 0), "North", 5, "x8", "")});
   auto all = tallies(rows, plan);
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].Name, "Acme");
@@ -174,7 +177,8 @@ TEST_F(Report, SponsorsWithTheSameFileNameKeepTheirOwnReports) {
                        "Derby 2026-03-14 proof of play.csv", "Derby 2026-03-14 proof of play - all sponsors.pdf",
                        "Derby 2026-03-14 proof of play - A-B.pdf", "Derby 2026-03-14 proof of play - A-B (2).pdf",
                        "Derby 2026-03-14 proof of play - all sponsors (2).pdf"}));
-  for (const auto& f : *files) EXPECT_TRUE(core::fs::readFile(f).value().starts_with(f.extension() == ".pdf" ? "%PDF-1.4" : "Match,"));
+  for (const auto& f : *files)
+    EXPECT_TRUE(core::fs::readFile(f).value().starts_with(f.extension() == ".pdf" ? "%PDF-1.4" : "Match,"));
   EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()), 5);
 
   ASSERT_TRUE(core::fs::atomicWrite(tools->dir() / "file", "x"));

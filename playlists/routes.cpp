@@ -7,8 +7,8 @@
 #include "playlists/make.h"
 #include "playlists/matchday.h"
 #include "playlists/plan.h"
-#include "playlists/report.h"
 #include "playlists/playlog.h"
+#include "playlists/report.h"
 
 namespace playlists {
 
@@ -26,7 +26,9 @@ struct openReq {
 };
 void fromJSON(const core::json::Reader& r, openReq& b) { r("path", b.Path); }
 
-int64_t unixMs(timePoint t) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(); }
+int64_t unixMs(timePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
 
 // An operation on the whole body, through the API wrapper.
 template <class F>
@@ -46,9 +48,7 @@ core::Result<Value> readBodyValue(std::string_view body) {
     std::istringstream in(core::utf8Valid(body));
     in >> v;  // one value; what follows it is not read
     return v;
-  } catch (const std::exception& e) {
-    return core::fail(e.what());
-  }
+  } catch (const std::exception& e) { return core::fail(e.what()); }
 }
 
 core::Result<Playlist> readPlaylistReq(std::string_view body) {
@@ -58,9 +58,7 @@ core::Result<Playlist> readPlaylistReq(std::string_view body) {
     playlistReq req;
     if (!v->is_null()) core::json::read(*v, req);
     return std::move(req.Playlist);
-  } catch (const std::exception& e) {
-    return core::fail(e.what());
-  }
+  } catch (const std::exception& e) { return core::fail(e.what()); }
 }
 
 core::Result<Value> playlistPlanAPI(std::string_view body) {

@@ -35,9 +35,9 @@ void controller::refreshPrep() {
       std::string key = prepKey(show, c);
       // A ready clip is taken over only while its video is there: the cleaner or the
       // user may have emptied the cache.
-      if (auto old = prep.find(c.ID); old != prep.end() && old->second.Key == key &&
-                                      (old->second.Status != "ready" ||
-                                       (cache && core::fs::isRegularFile(*cache / (key + ".mp4"))))) {
+      if (auto old = prep.find(c.ID);
+          old != prep.end() && old->second.Key == key &&
+          (old->second.Status != "ready" || (cache && core::fs::isRegularFile(*cache / (key + ".mp4"))))) {
         next[c.ID] = old->second;
         continue;
       }
@@ -65,8 +65,7 @@ void controller::startPrep() {
 
 void controller::prepLoop(std::stop_token stop) {
   while (kick_.take(stop)) {
-    while (!stop.stop_requested() && prepareNext(stop)) {
-    }
+    while (!stop.stop_requested() && prepareNext(stop)) {}
   }
 }
 

@@ -50,9 +50,10 @@ int children() {
 const std::string& clip() {
   static const std::string path = [] {
     auto p = (stdfs::temp_directory_path() / ("ls-decoder-" + std::to_string(::getpid()) + ".mp4")).string();
-    auto r = core::proc::run({{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=50:duration=2",
-                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", p}},
-                             {.onStderr = [](std::string_view) {}});
+    auto r =
+        core::proc::run({{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=50:duration=2",
+                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", p}},
+                        {.onStderr = [](std::string_view) {}});
     EXPECT_TRUE(r && r->ok());
     return p;
   }();

@@ -39,7 +39,8 @@ core::Result<> checkLayout(const PlayShow& s) {
     const PlayRibbon& r = s.Ribbons[i];
     if (core::jsTrim(r.Name).empty()) return core::fail("Every ribbon needs a name.");
     for (size_t j = 0; j < i; ++j) {
-      if (s.Ribbons[j].Name == r.Name) return core::failf("Two ribbons are called “{}”: give each its own name.", r.Name);
+      if (s.Ribbons[j].Name == r.Name)
+        return core::failf("Two ribbons are called “{}”: give each its own name.", r.Name);
     }
     if (r.Off) continue;
     if (r.W < 2 || r.H < 2 || r.W > 65536 || r.H > o.H)
@@ -51,8 +52,8 @@ core::Result<> checkLayout(const PlayShow& s) {
     int64_t n = rowCount(r, R);
     if (r.Y > o.H - r.H * n) {
       __int128 end = static_cast<__int128>(r.Y) + r.H * n;
-      return core::failf("{} needs {} row{} of {} px from line {}, down to line {}: more than the output’s {} lines.", r.Name,
-                         n, n == 1 ? "" : "s", r.H, r.Y, static_cast<unsigned __int128>(end), o.H);
+      return core::failf("{} needs {} row{} of {} px from line {}, down to line {}: more than the output’s {} lines.",
+                         r.Name, n, n == 1 ? "" : "s", r.H, r.Y, static_cast<unsigned __int128>(end), o.H);
     }
     anyOn = true;
     for (const rowSpan& sp : ribbonRows(r, R)) spans.push_back({sp, i});

@@ -102,7 +102,8 @@ core::Result<Value> pick(controller& p, std::string_view body) {
   }
   grouped g = groupClips(files, ribbons);
   for (const media::VideoInfo& f : g.misfits) {
-    problems.push_back(fmt::format("{} is {} × {}, which isn’t the size of any ribbon in the layout.", f.Name, f.Width, f.Height));
+    problems.push_back(
+        fmt::format("{} is {} × {}, which isn’t the size of any ribbon in the layout.", f.Name, f.Width, f.Height));
   }
   return core::json::Writer()
       .put("clips", g.clips.empty() ? Value() : core::json::toValue(g.clips))

@@ -23,7 +23,8 @@ void fromJSON(const core::json::Reader& r, playlistBody& b) {
 std::string itemID(size_t number, std::string_view sponsor) {
   std::string id = "pl" + std::to_string(number) + "-";
   for (char ch : sponsor) {
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-') id += ch;
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-')
+      id += ch;
   }
   return id.substr(0, 40);
 }
@@ -83,7 +84,8 @@ core::Result<playlistLoopResult> playlistLoop(const playlists::playlistPlan& pla
   }
   if (out.loop.empty()) return core::failf("no spots are booked in the {}", found->Name);
   if (!anyFile)
-    return core::fail("none of the playlist’s screens match the ribbons on the output: check the venue is the same in both");
+    return core::fail(
+        "none of the playlist’s screens match the ribbons on the output: check the venue is the same in both");
   out.playlist = {plan.Playlist.Match.Name, plan.Playlist.Match.Date, found->Name, screens};
   return out;
 }

@@ -7,7 +7,8 @@ namespace {
 
 using playlists::PlaylistSpot;
 
-playlists::playlistPlan planOf(std::vector<PlaylistSpot> spots, std::string id = "p1", std::string name = "First Half") {
+playlists::playlistPlan planOf(std::vector<PlaylistSpot> spots, std::string id = "p1",
+                               std::string name = "First Half") {
   playlists::playlistPlan plan;
   plan.Playlist.Match = {.Name = "Cup Final", .Date = "2026-05-02"};
   plan.Playlist.Screens = {{"Stadium Bowl", 13408, 80, 50}, {"Fascia", 7168, 80, 50}, {"Spare", 1920, 80, 50}};
@@ -16,24 +17,31 @@ playlists::playlistPlan planOf(std::vector<PlaylistSpot> spots, std::string id =
 }
 
 PlaylistSpot spot(std::string sponsor, std::string name, bool fill = false) {
-  return {.Seconds = 10, .Sponsor = std::move(sponsor), .Name = name,
+  return {.Seconds = 10,
+          .Sponsor = std::move(sponsor),
+          .Name = name,
           .Files = {{"Stadium Bowl", " /v/" + name + "_13408x80.mp4 "}, {"Fascia", "/v/" + name + "_7168x80.mp4"}},
           .Fill = fill};
 }
 
-const std::vector<PlayRibbon> kRibbons{{"Bowl", 13408, 80}, {"Fascia", 7168, 80, 0, 560}, {"Small", 1920, 80, 0, 640, true}};
+const std::vector<PlayRibbon> kRibbons{
+    {"Bowl", 13408, 80}, {"Fascia", 7168, 80, 0, 560}, {"Small", 1920, 80, 0, 640, true}};
 
 TEST(RibbonScreens, ThreePasses) {
-  std::vector<playlists::PlaylistScreen> screens{{"Upper Fascia", 7168, 80}, {"Stadium Bowl", 13408, 80},
-                                                  {"fascia", 1, 1}, {"Other", 1920, 80}, {"Again", 1920, 80}};
+  std::vector<playlists::PlaylistScreen> screens{{"Upper Fascia", 7168, 80},
+                                                 {"Stadium Bowl", 13408, 80},
+                                                 {"fascia", 1, 1},
+                                                 {"Other", 1920, 80},
+                                                 {"Again", 1920, 80}};
   auto m = ribbonScreens(screens, kRibbons);
-  EXPECT_EQ(m, (std::map<std::string, std::string>{{"Bowl", "Stadium Bowl"}, {"Fascia", "fascia"}, {"Small", "Other"}}));
+  EXPECT_EQ(m,
+            (std::map<std::string, std::string>{{"Bowl", "Stadium Bowl"}, {"Fascia", "fascia"}, {"Small", "Other"}}));
   EXPECT_TRUE(ribbonScreens({}, kRibbons).empty());
 }
 
 TEST(PlaylistLoop, BookedSpotsBecomeItems) {
-  auto plan = planOf({spot("acme", "Acme"), spot("B & Co.", "B and Co"), spot("acme", "Acme"), spot("fill", "Fill", true),
-                      spot("zed", "Zed"), spot("fill", "Fill", true)});
+  auto plan = planOf({spot("acme", "Acme"), spot("B & Co.", "B and Co"), spot("acme", "Acme"),
+                      spot("fill", "Fill", true), spot("zed", "Zed"), spot("fill", "Fill", true)});
   auto r = playlistLoop(plan, "first half", kRibbons);
   ASSERT_TRUE(r) << r.error().message;
   ASSERT_EQ(r->loop.size(), 4u);
@@ -43,9 +51,11 @@ TEST(PlaylistLoop, BookedSpotsBecomeItems) {
   EXPECT_EQ(r->loop[3].ID, "pl5-zed");  // the fill spot before it took number 4
   EXPECT_EQ(r->loop[1].Name, "B and Co");
   EXPECT_EQ(r->loop[1].Sponsor, "B & Co.");
-  EXPECT_EQ(r->loop[0].Files, (std::map<std::string, std::string>{{"Bowl", "/v/Acme_13408x80.mp4"},
-                                                                   {"Fascia", "/v/Acme_7168x80.mp4"}}));
-  EXPECT_EQ(r->playlist, (PlayShowPlaylist{"Cup Final", "2026-05-02", "First Half",
+  EXPECT_EQ(r->loop[0].Files,
+            (std::map<std::string, std::string>{{"Bowl", "/v/Acme_13408x80.mp4"}, {"Fascia", "/v/Acme_7168x80.mp4"}}));
+  EXPECT_EQ(r->playlist, (PlayShowPlaylist{"Cup Final",
+                                           "2026-05-02",
+                                           "First Half",
                                            {{"Bowl", "Stadium Bowl"}, {"Fascia", "Fascia"}, {"Small", "Spare"}}}));
 
   PlaylistSpot longID = spot(std::string(50, 'x'), "Long");

@@ -10,8 +10,9 @@ namespace playout {
 void controller::logPlay(bool cut, double seconds, const PlayClip& c) {
   if (!show.Playlist || c.Sponsor.empty() || !(seconds > 0)) return;
   const PlayShowPlaylist& pl = *show.Playlist;
-  const auto began = std::chrono::system_clock::time_point(std::chrono::milliseconds(clockMs())) -
-                     std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+  const auto began =
+      std::chrono::system_clock::time_point(std::chrono::milliseconds(clockMs())) -
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
   for (const PlayRibbon& r : show.Ribbons) {
     auto f = c.Files.find(r.Name);
     if (r.Off || f == c.Files.end() || core::jsTrim(f->second).empty()) continue;

@@ -57,7 +57,8 @@ std::string prepKey(const PlayShow& s, const PlayClip& c) {
     files.push_back(Writer().put("Path", p).put("Size", st.size).put("MTime", st.mod).done());
   }
   PlayOutput out{.W = s.Output.W, .H = s.Output.H, .RowW = rowWidth(s.Output), .FPS = showFPS(s.Output)};
-  Value doc = Writer().put("V", 2).put("Files", files).put("Use", u.use).put("Ribbons", s.Ribbons).put("Out", out).done();
+  Value doc =
+      Writer().put("V", 2).put("Files", files).put("Use", u.use).put("Ribbons", s.Ribbons).put("Out", out).done();
   return core::sha256Hex(core::json::dump(doc).value_or("")).substr(0, 24);
 }
 
@@ -101,8 +102,8 @@ std::string playGraph(const std::vector<prepInput>& inputs, const std::vector<in
     for (size_t k = 0; k < rows.size(); ++k) {
       const rowSpan& row = rows[k];
       g += fmt::format(";[r{}k{}]crop={}:{}:{}:0:exact=1[c{}k{}]", j, k, row.x1 - row.x0, r.H, row.src, j, k);
-      g += fmt::format(";[{}][c{}k{}]overlay=x={}:y={}:eof_action=pass:format=yuv444[o{}]", canvas, j, k, row.x0, row.y0,
-                       ++overlays);
+      g += fmt::format(";[{}][c{}k{}]overlay=x={}:y={}:eof_action=pass:format=yuv444[o{}]", canvas, j, k, row.x0,
+                       row.y0, ++overlays);
       canvas = fmt::format("o{}", overlays);
     }
   }
@@ -114,11 +115,38 @@ std::vector<std::string> prepArgs(const std::vector<prepInput>& inputs, const st
   const double fps = showFPS(s.Output);
   std::vector<std::string> a{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
   for (const prepInput& in : inputs) a.insert(a.end(), {"-stream_loop", "-1", "-i", in.Path});
-  a.insert(a.end(), {"-filter_complex", playGraph(inputs, use, length, s), "-map", "[v]", "-an", "-t",
-                     core::fmtNum(length), "-r", media::fmtFPS(fps), "-c:v", "libx264", "-preset", "veryfast", "-crf",
-                     "12", "-profile:v", "high", "-g", std::to_string(std::max<long long>(1, std::llround(fps))), "-bf",
-                     "0", "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m",
-                     "-color_range", "tv", "-movflags", "+faststart", out});
+  a.insert(a.end(), {"-filter_complex",
+                     playGraph(inputs, use, length, s),
+                     "-map",
+                     "[v]",
+                     "-an",
+                     "-t",
+                     core::fmtNum(length),
+                     "-r",
+                     media::fmtFPS(fps),
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "veryfast",
+                     "-crf",
+                     "12",
+                     "-profile:v",
+                     "high",
+                     "-g",
+                     std::to_string(std::max<long long>(1, std::llround(fps))),
+                     "-bf",
+                     "0",
+                     "-color_primaries",
+                     "smpte170m",
+                     "-color_trc",
+                     "smpte170m",
+                     "-colorspace",
+                     "smpte170m",
+                     "-color_range",
+                     "tv",
+                     "-movflags",
+                     "+faststart",
+                     out});
   return a;
 }
 

@@ -77,14 +77,54 @@ TEST(PlayGraph, NothingOverlaid) {
 
 TEST(PrepArgs, Whole) {
   PlayShow s = showOf({{"A", 1920, 40}}, 1920, 1080, 0);
-  auto args = prepArgs({input("file:/v/a.mp4", 1920, 40), input("file:/v/b.mp4", 1920, 40)}, {0}, 15, s, "file:/c/k.part.mp4");
-  std::vector<std::string> want{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats",
-                                "-stream_loop", "-1", "-i", "file:/v/a.mp4", "-stream_loop", "-1", "-i", "file:/v/b.mp4",
-                                "-filter_complex", playGraph({input("a", 1920, 40), input("b", 1920, 40)}, {0}, 15, s),
-                                "-map", "[v]", "-an", "-t", "15", "-r", "50", "-c:v", "libx264", "-preset", "veryfast",
-                                "-crf", "12", "-profile:v", "high", "-g", "50", "-bf", "0", "-color_primaries",
-                                "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv",
-                                "-movflags", "+faststart", "file:/c/k.part.mp4"};
+  auto args =
+      prepArgs({input("file:/v/a.mp4", 1920, 40), input("file:/v/b.mp4", 1920, 40)}, {0}, 15, s, "file:/c/k.part.mp4");
+  std::vector<std::string> want{"-hide_banner",
+                                "-nostdin",
+                                "-y",
+                                "-progress",
+                                "pipe:1",
+                                "-nostats",
+                                "-stream_loop",
+                                "-1",
+                                "-i",
+                                "file:/v/a.mp4",
+                                "-stream_loop",
+                                "-1",
+                                "-i",
+                                "file:/v/b.mp4",
+                                "-filter_complex",
+                                playGraph({input("a", 1920, 40), input("b", 1920, 40)}, {0}, 15, s),
+                                "-map",
+                                "[v]",
+                                "-an",
+                                "-t",
+                                "15",
+                                "-r",
+                                "50",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-crf",
+                                "12",
+                                "-profile:v",
+                                "high",
+                                "-g",
+                                "50",
+                                "-bf",
+                                "0",
+                                "-color_primaries",
+                                "smpte170m",
+                                "-color_trc",
+                                "smpte170m",
+                                "-colorspace",
+                                "smpte170m",
+                                "-color_range",
+                                "tv",
+                                "-movflags",
+                                "+faststart",
+                                "file:/c/k.part.mp4"};
   EXPECT_EQ(args, want);
   s.Output.FPS = 59.94;
   args = prepArgs({}, {-1}, 2.5, s, "o");

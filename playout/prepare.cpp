@@ -50,7 +50,8 @@ core::Result<prepMeta> controller::prepare(std::stop_token stop, const std::stri
   prepMeta meta{length, note};
   auto text = core::json::dump(toJSON(meta));
   if (!text) return std::unexpected(text.error());
-  if (auto r = core::fs::atomicWrite(*cache / (key + ".json"), *text, stdfs::perms(0644)); !r) return std::unexpected(r.error());
+  if (auto r = core::fs::atomicWrite(*cache / (key + ".json"), *text, stdfs::perms(0644)); !r)
+    return std::unexpected(r.error());
   std::error_code ec;
   stdfs::rename(part, *cache / (key + ".mp4"), ec);
   if (ec) return core::failf("rename {}: {}", part.string(), ec.message());

@@ -38,8 +38,8 @@ std::string ffprobe(const std::string& path, const std::vector<std::string>& wha
 
 // Raw RGB of the frame at t seconds.
 std::string frameAt(const std::string& path, double t, int w, int h) {
-  auto r = core::proc::run({{"ffmpeg", "-v", "error", "-ss", std::to_string(t), "-i", path, "-frames:v", "1", "-f", "rawvideo",
-                             "-pix_fmt", "rgb24", "pipe:1"}},
+  auto r = core::proc::run({{"ffmpeg", "-v", "error", "-ss", std::to_string(t), "-i", path, "-frames:v", "1", "-f",
+                             "rawvideo", "-pix_fmt", "rgb24", "pipe:1"}},
                            {.onStderr = [](std::string_view) {}});
   return r && r->out.size() == size_t(w * h * 3) ? r->out : "";
 }
@@ -125,8 +125,14 @@ TEST(Prepare, OneCanvasVideoLaidOutByRows) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(px.data()) + (y * 640 + x) * 3;
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  auto red = [&](int x, int y) { auto p = at(x, y); return p[0] > 200 && p[1] < 50 && p[2] < 50; };
-  auto black = [&](int x, int y) { auto p = at(x, y); return p[0] < 24 && p[1] < 24 && p[2] < 24; };
+  auto red = [&](int x, int y) {
+    auto p = at(x, y);
+    return p[0] > 200 && p[1] < 50 && p[2] < 50;
+  };
+  auto black = [&](int x, int y) {
+    auto p = at(x, y);
+    return p[0] < 24 && p[1] < 24 && p[2] < 24;
+  };
   for (int y : {2, 20, 37}) {
     EXPECT_TRUE(black(97, y) && black(2, y)) << y;  // left of the first row
     EXPECT_TRUE(red(102, y) && red(637, y)) << y;
@@ -205,10 +211,12 @@ TEST(Prepare, BrokenInputs) {
   f.c->startPrep();
   EXPECT_EQ(f.waitFor(*f.c, "gone", {"error"}).Error, "Gone.mp4: file not found");
   EXPECT_EQ(f.waitFor(*f.c, "bad", {"error"}).Error, "Bad.mp4: this file doesn't look like a video ffmpeg can read");
-  EXPECT_EQ(f.waitFor(*f.c, "empty", {"error"}).Error, "Empty.mp4: this file doesn't look like a video ffmpeg can read");
+  EXPECT_EQ(f.waitFor(*f.c, "empty", {"error"}).Error,
+            "Empty.mp4: this file doesn't look like a video ffmpeg can read");
   auto lines = testing::logSince(mark);
-  EXPECT_THAT(lines, ::testing::Contains("err Playout: couldn't prepare Bad: bad.mp4: this file doesn't look like a video "
-                                         "ffmpeg can read"));
+  EXPECT_THAT(lines,
+              ::testing::Contains("err Playout: couldn't prepare Bad: bad.mp4: this file doesn't look like a video "
+                                  "ffmpeg can read"));
 }
 
 TEST(Prepare, RemovedWhilePreparing) {

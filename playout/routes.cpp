@@ -95,9 +95,7 @@ Value refresh(controller& p) {
   return toJSON(p.view());
 }
 
-Value displays(app::app& a) {
-  return Writer().put("displays", listDisplays()).put("native", ownWindow(a)).done();
-}
+Value displays(app::app& a) { return Writer().put("displays", listDisplays()).put("native", ownWindow(a)).done(); }
 
 }  // namespace
 
@@ -183,7 +181,8 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/output", [&a](const app::Request& req, httplib::Response& res) { servePage(a, req, res); });
   routes.handle(std::string(kMediaPrefix),
                 [&a](const app::Request& req, httplib::Response& res) { serveMedia(a, req, res); });
-  routes.handle("/api/playout/state", app::api(a, [p](const app::Request&) -> core::Result<Value> { return p->state(); }));
+  routes.handle("/api/playout/state",
+                app::api(a, [p](const app::Request&) -> core::Result<Value> { return p->state(); }));
   routes.handle("/api/playout/wait", app::api(a, [p](const app::Request& req) -> core::Result<Value> {
                   return p->wait(req.query("ver"), clientGone(req));
                 }));
@@ -191,11 +190,13 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/go", withBody(a, [p](std::string_view b) { return p->goCmd(b); }));
   routes.handle("/api/playout/report", withBody(a, [p](std::string_view b) { return p->report(b); }));
   routes.handle("/api/playout/pick", withBody(a, [p](std::string_view b) { return pick(*p, b); }));
-  routes.handle("/api/playout/displays", app::api(a, [&a](const app::Request&) -> core::Result<Value> { return displays(a); }));
+  routes.handle("/api/playout/displays",
+                app::api(a, [&a](const app::Request&) -> core::Result<Value> { return displays(a); }));
   routes.handle("/api/playout/output/open", withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
   routes.handle("/api/playout/output/close",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
-  routes.handle("/api/playout/refresh", app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
+  routes.handle("/api/playout/refresh",
+                app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
   // Registered here rather than with the playlist routes: the playlists do not depend on the playout.
   routes.handle("/api/playout/playlist", withBody(a, [](std::string_view b) { return playoutPlaylist(b); }));
 }

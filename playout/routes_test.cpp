@@ -31,9 +31,9 @@ TEST(PageBase, Table) {
 
 TEST(MediaName, Table) {
   EXPECT_TRUE(mediaName("0123456789abcdef01234567.mp4"));
-  for (std::string bad : {"0123456789ABCDEF01234567.mp4", "0123456789abcdef0123456.mp4", "0123456789abcdef01234567.json",
-                          "0123456789abcdef01234567.part.mp4", "0123456789abcdef012345678.mp4", "a/23456789abcdef01234567.mp4",
-                          ""}) {
+  for (std::string bad :
+       {"0123456789ABCDEF01234567.mp4", "0123456789abcdef0123456.mp4", "0123456789abcdef01234567.json",
+        "0123456789abcdef01234567.part.mp4", "0123456789abcdef012345678.mp4", "a/23456789abcdef01234567.mp4", ""}) {
     EXPECT_FALSE(mediaName(bad)) << bad;
   }
 }
@@ -42,14 +42,10 @@ TEST(ClipStem, Table) {
   struct {
     std::string name, want;
   } cases[] = {
-      {"Bank_13408x80.mp4", "Bank"},
-      {"Bank_13408x80_HAP.mov", "Bank"},
-      {"Bank - 7168 × 80.mp4", "Bank"},
-      {"Bank 13408X80.MP4", "Bank"},
-      {"1920x80.mp4", "1920x80"},
-      {"Goal_hap.mov", "Goal_hap"},
-      {"Intro.v2.mov", "Intro.v2"},
-      {"noext", "noext"},
+      {"Bank_13408x80.mp4", "Bank"},    {"Bank_13408x80_HAP.mov", "Bank"},
+      {"Bank - 7168 × 80.mp4", "Bank"}, {"Bank 13408X80.MP4", "Bank"},
+      {"1920x80.mp4", "1920x80"},       {"Goal_hap.mov", "Goal_hap"},
+      {"Intro.v2.mov", "Intro.v2"},     {"noext", "noext"},
   };
   for (const auto& c : cases) EXPECT_EQ(clipStem("/videos/" + c.name, c.name), c.want) << c.name;
 }
@@ -73,7 +69,7 @@ TEST(GroupClips, OneClipPerStemPreferringFilesWithoutHAP) {
     EXPECT_EQ(g.clips[0].ID, "n420");
     EXPECT_EQ(g.clips[0].Name, "Bank");
     EXPECT_EQ(g.clips[0].Files, (std::map<std::string, std::string>{{"Bowl", "/v/Bank_13408x80.mp4"},
-                                                                     {"Fascia", "/v/bank_7168x80.mp4"}}));
+                                                                    {"Fascia", "/v/bank_7168x80.mp4"}}));
     ASSERT_EQ(g.misfits.size(), 1u);
     EXPECT_EQ(g.misfits[0].Name, "Odd.mp4");
   }

@@ -23,7 +23,14 @@ using core::json::Value;
 using core::json::Writer;
 
 Value toJSON(const PlayRibbon& r) {
-  return Writer().put("name", r.Name).put("w", r.W).put("h", r.H).put("x0", r.X0).put("y", r.Y).omitEmpty("off", r.Off).done();
+  return Writer()
+      .put("name", r.Name)
+      .put("w", r.W)
+      .put("h", r.H)
+      .put("x0", r.X0)
+      .put("y", r.Y)
+      .omitEmpty("off", r.Off)
+      .done();
 }
 Value toJSON(const PlayOutput& o) {
   return Writer()
@@ -47,7 +54,12 @@ Value toJSON(const PlayClip& c) {
       .done();
 }
 Value toJSON(const PlayShowPlaylist& p) {
-  return Writer().put("match", p.Match).omitEmpty("date", p.Date).put("period", p.Period).omitEmpty("screens", p.Screens).done();
+  return Writer()
+      .put("match", p.Match)
+      .omitEmpty("date", p.Date)
+      .put("period", p.Period)
+      .omitEmpty("screens", p.Screens)
+      .done();
 }
 Value toJSON(const PlayShow& s) {
   return Writer()

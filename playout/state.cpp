@@ -46,7 +46,8 @@ Value toJSON(const playView& v) {
 }
 
 int64_t unixMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 namespace {
@@ -221,9 +222,7 @@ void controller::played(bool cut, double seconds, const PlayClip& c) {
   logPlay(cut, seconds, c);
 }
 
-bool controller::screenOpen() {
-  return out.Open && (out.Native || out.Seen == 0 || clockMs() - out.Seen <= kQuietMs);
-}
+bool controller::screenOpen() { return out.Open && (out.Native || out.Seen == 0 || clockMs() - out.Seen <= kQuietMs); }
 
 std::map<std::string, std::string> controller::mediaPaths() {
   std::map<std::string, std::string> paths;

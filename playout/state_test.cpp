@@ -125,7 +125,7 @@ TEST(Report, WhatItStoresAndWhenItBumps) {
   EXPECT_EQ(f.c.loopAt, 0);
   EXPECT_EQ(report(R"({"now":{"kind":"black"}})").second, 1);
   EXPECT_THAT(testing::logSince(mark), ::testing::ElementsAre("info Playout: played Second for 12.5 s, cut short",
-                                                               "info Playout: on air: Third", "info Playout: blackout"));
+                                                              "info Playout: on air: Third", "info Playout: blackout"));
   EXPECT_EQ(f.c.out.Seen, f.clock);
 }
 
@@ -145,7 +145,8 @@ TEST(View, ASilentBrowserOutputShowsClosedButStaysLive) {
   ASSERT_TRUE(f.c.report(R"({"now":{"kind":"loop","id":"l0","index":0},"w":1920,"h":1080,"hz":60})"));
   Value v = f.c.state();
   EXPECT_EQ(text(v["output"]), R"({"open":true,"native":false,"w":1920,"h":1080,"hz":60,"seen":1000000})");
-  EXPECT_EQ(text(v["media"]), R"({"fancam":"/playout/media/0123456789abcdef01234567.mp4?t=)" + std::string(32, 'b') + "\"}");
+  EXPECT_EQ(text(v["media"]),
+            R"({"fancam":"/playout/media/0123456789abcdef01234567.mp4?t=)" + std::string(32, 'b') + "\"}");
   f.clock += 7000;
   v = f.c.state();
   EXPECT_EQ(text(v["output"]), R"({"open":false,"native":false})");
@@ -161,11 +162,12 @@ TEST(View, MembersInOrder) {
   Value v = f.c.state();
   std::vector<std::string> keys;
   for (const auto& [k, x] : v.items()) keys.push_back(k);
-  EXPECT_THAT(keys, ::testing::ElementsAre("ver", "show", "prep", "cmd", "now", "output", "layout", "media", "closed", "send"));
+  EXPECT_THAT(
+      keys, ::testing::ElementsAre("ver", "show", "prep", "cmd", "now", "output", "layout", "media", "closed", "send"));
   EXPECT_EQ(v["layout"], "Tick at least one ribbon to play to.");
   EXPECT_EQ(text(v["cmd"]), R"({"seq":1,"kind":"loop","index":0})");
   EXPECT_EQ(text(v["send"]), R"({"ndi":{"on":false,"watching":0},"syphon":{"on":false,"watching":0},"ndiURL":")" +
-                                  app::settings().ndiURL + R"(","syphonOK":false})");
+                                 app::settings().ndiURL + R"(","syphonOK":false})");
 }
 
 TEST(OutputClosed, ClearsOnlyAnOpenOutput) {

@@ -18,9 +18,8 @@ namespace playout::testing {
 class userDirs {
  public:
   userDirs() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ls-playout-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("ls-playout-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     save("XDG_CONFIG_HOME", config_);

@@ -154,8 +154,9 @@ TEST_F(ScreensApi, CachedVenueList) {
   // Not usable: a changed byte, another kind, no screens, not JSON inside.
   std::string changed = token;
   changed[10] = changed[10] == 'A' ? 'B' : 'A';
-  for (const std::string& bad : {changed, app::testSignedToken("LSU1", payload), app::testSignedToken("LSV1", R"({"r":8,"s":[]})"),
-                                 app::testSignedToken("LSV1", "not json"), std::string()}) {
+  for (const std::string& bad :
+       {changed, app::testSignedToken("LSU1", payload), app::testSignedToken("LSV1", R"({"r":8,"s":[]})"),
+        app::testSignedToken("LSV1", "not json"), std::string()}) {
     put("venues-feed.txt", bad);
     EXPECT_EQ(cachedVenues().Rev, 0);
     auto [s2, d2] = post("/api/screens");

@@ -44,7 +44,8 @@ std::string grouped(int64_t n) { return n < 0 ? "-" + core::thousands(-static_ca
 // Returns "" when total equals want, else the note with "short of"/"more than" and what.
 std::string sumNote(const char* what, int64_t total, int64_t want, const char* of) {
   if (total == want) return "";
-  if (total < want) return fmt::format("the {} add up to {} px, {} px short of {}", what, grouped(total), grouped(want - total), of);
+  if (total < want)
+    return fmt::format("the {} add up to {} px, {} px short of {}", what, grouped(total), grouped(want - total), of);
   return fmt::format("the {} add up to {} px, {} px more than {}", what, grouped(total), grouped(total - want), of);
 }
 
@@ -74,11 +75,13 @@ core::Result<> validRows(const std::vector<CabRow>& rows) {
   return {};
 }
 
-std::vector<cabinet> placeCabs(int64_t w, int64_t h, const std::vector<CabRun>& runs,
-                               const std::vector<CabRow>& rows, const std::vector<segment>& secs) {
+std::vector<cabinet> placeCabs(int64_t w, int64_t h, const std::vector<CabRun>& runs, const std::vector<CabRow>& rows,
+                               const std::vector<segment>& secs) {
   std::vector<segment> sec = secs.empty() ? std::vector<segment>{{0, w}} : secs;
 
-  struct band { int64_t top, bottom; };
+  struct band {
+    int64_t top, bottom;
+  };
   std::vector<band> bands;
   int64_t y = 0;
   for (const auto& b : rows)
@@ -108,7 +111,9 @@ std::vector<cabinet> placeCabs(int64_t w, int64_t h, const std::vector<CabRun>& 
 }
 
 std::vector<moduleCell> layoutCells(const std::vector<cabinet>& cabs) {
-  struct grid { int64_t mw, mh, cols, rows; };
+  struct grid {
+    int64_t mw, mh, cols, rows;
+  };
   std::vector<grid> g(cabs.size());
   for (size_t i = 0; i < cabs.size(); ++i) {
     const cabinet& c = cabs[i];

@@ -70,8 +70,8 @@ core::Result<> validRows(const std::vector<CabRow>& rows);
 // Runs skip to the next visible section when a cabinet would pass the current one's
 // end; an empty section list stands for the whole width. A cabinet that does not fit
 // the last section is placed anyway and may reach past the screen.
-std::vector<cabinet> placeCabs(int64_t w, int64_t h, const std::vector<CabRun>& runs,
-                               const std::vector<CabRow>& rows, const std::vector<segment>& secs);
+std::vector<cabinet> placeCabs(int64_t w, int64_t h, const std::vector<CabRun>& runs, const std::vector<CabRow>& rows,
+                               const std::vector<segment>& secs);
 
 // Returns the module cells of the cabinets, cabinet by cabinet, row by row.
 std::vector<moduleCell> layoutCells(const std::vector<cabinet>& cabs);

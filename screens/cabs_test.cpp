@@ -18,7 +18,10 @@ std::vector<Rect> rects(const std::vector<cabinet>& cabs) {
 
 TEST(Cabs, Checks) {
   const std::string runMsg = "cabinet row 1: enter how many, and their width and height in pixels";
-  struct { std::vector<CabRun> runs; std::string err; } runs[] = {
+  struct {
+    std::vector<CabRun> runs;
+    std::string err;
+  } runs[] = {
       {{}, ""},
       {{{2000, 16384, 4096, 4096, 4096}}, ""},
       {{{10, 320, 0, 0, 0}}, ""},
@@ -36,7 +39,10 @@ TEST(Cabs, Checks) {
   for (const auto& c : runs) EXPECT_EQ(err(validCabs(c.runs)), c.err);
 
   const std::string rowMsg = "cabinet rows 1: enter how many rows and their height in pixels";
-  struct { std::vector<CabRow> rows; std::string err; } rows[] = {
+  struct {
+    std::vector<CabRow> rows;
+    std::string err;
+  } rows[] = {
       {{}, ""},
       {{{500, 8192}}, ""},
       {std::vector<CabRow>(500, {1, 8}), ""},
@@ -72,19 +78,29 @@ TEST(Cabs, Placement) {
 
   // Around a zone from 400 to 500; the last cabinet reaches past the screen.
   auto zoned = placeCabs(1000, 100, {{5, 200}}, {}, sections(1000, {{400, 500}}));
-  EXPECT_EQ(rects(zoned), (std::vector<Rect>{{0, 0, 200, 100}, {200, 0, 400, 100}, {500, 0, 700, 100},
-                                             {700, 0, 900, 100}, {900, 0, 1100, 100}}));
+  EXPECT_EQ(rects(zoned),
+            (std::vector<Rect>{
+                {0, 0, 200, 100}, {200, 0, 400, 100}, {500, 0, 700, 100}, {700, 0, 900, 100}, {900, 0, 1100, 100}}));
 
   // Runs lower than the screen stack from the top; the last one is cut.
   auto stacked = placeCabs(200, 250, {{2, 100, 100, 0, 0}}, {}, {});
-  EXPECT_EQ(rects(stacked), (std::vector<Rect>{{0, 0, 100, 100}, {100, 0, 200, 100}, {0, 100, 100, 200},
-                                              {100, 100, 200, 200}, {0, 200, 100, 250}, {100, 200, 200, 250}}));
+  EXPECT_EQ(rects(stacked), (std::vector<Rect>{{0, 0, 100, 100},
+                                               {100, 0, 200, 100},
+                                               {0, 100, 100, 200},
+                                               {100, 100, 200, 200},
+                                               {0, 200, 100, 250},
+                                               {100, 200, 200, 250}}));
   // A run higher than the screen is as high as the screen.
   EXPECT_EQ(placeCabs(100, 50, {{1, 100, 80}}, {}, {})[0].r, (Rect{0, 0, 100, 50}));
 }
 
 TEST(Cabs, Cells) {
-  struct want { Rect r; int64_t col, row; std::string label; bool left, top; };
+  struct want {
+    Rect r;
+    int64_t col, row;
+    std::string label;
+    bool left, top;
+  };
   auto check = [](const std::vector<moduleCell>& got, const std::vector<want>& w) {
     ASSERT_EQ(got.size(), w.size());
     for (size_t i = 0; i < w.size(); ++i) {
@@ -97,20 +113,17 @@ TEST(Cabs, Cells) {
       EXPECT_EQ(got[i].cabTop, w[i].top);
     }
   };
-  check(layoutCells({{{0, 0, 320, 160}, 160, 80, 7}}),
-        {{{0, 0, 160, 80}, 0, 0, "7.1", true, true},
-         {{160, 0, 320, 80}, 1, 0, "7.2", false, true},
-         {{0, 80, 160, 160}, 0, 1, "7.3", true, false},
-         {{160, 80, 320, 160}, 1, 1, "7.4", false, false}});
+  check(layoutCells({{{0, 0, 320, 160}, 160, 80, 7}}), {{{0, 0, 160, 80}, 0, 0, "7.1", true, true},
+                                                        {{160, 0, 320, 80}, 1, 0, "7.2", false, true},
+                                                        {{0, 80, 160, 160}, 0, 1, "7.3", true, false},
+                                                        {{160, 80, 320, 160}, 1, 1, "7.4", false, false}});
   // A narrower last column; rows counted from the screen's top in module heights.
-  check(layoutCells({{{0, 160, 330, 240}, 160, 80, 2}}),
-        {{{0, 160, 160, 240}, 0, 2, "2.1", true, true},
-         {{160, 160, 320, 240}, 1, 2, "2.2", false, true},
-         {{320, 160, 330, 240}, 2, 2, "2.3", false, true}});
+  check(layoutCells({{{0, 160, 330, 240}, 160, 80, 2}}), {{{0, 160, 160, 240}, 0, 2, "2.1", true, true},
+                                                          {{160, 160, 320, 240}, 1, 2, "2.2", false, true},
+                                                          {{320, 160, 330, 240}, 2, 2, "2.3", false, true}});
   // Without both module sides a cabinet is one module, labelled by its number, one column wide.
   check(layoutCells({{{0, 0, 320, 160}, 160, 0, 1}, {{320, 0, 480, 80}, 160, 80, 2}}),
-        {{{0, 0, 320, 160}, 0, 0, "1", true, true},
-         {{320, 0, 480, 80}, 1, 0, "2", true, true}});
+        {{{0, 0, 320, 160}, 0, 0, "1", true, true}, {{320, 0, 480, 80}, 1, 0, "2", true, true}});
   // Module columns run on across a row of cabinets.
   auto cells = layoutCells(placeCabs(960, 80, {{2, 480, 0, 160, 80}}, {}, {}));
   ASSERT_EQ(cells.size(), 6u);

@@ -31,9 +31,7 @@ TEST(Formats, ParseAndTexts) {
     auto f = parseFormat(c.in);
     EXPECT_EQ(f.has_value(), c.ok);
     EXPECT_EQ(normFormat(c.in), c.text);
-    if (f) {
-      EXPECT_EQ(f->Label(), c.label);
-    }
+    if (f) { EXPECT_EQ(f->Label(), c.label); }
   }
   EXPECT_EQ((formatSet{}.String()), "");
   EXPECT_EQ((formatSet{}.Label()), "");

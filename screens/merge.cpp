@@ -56,7 +56,8 @@ std::string mergeResult::String() const {
   std::vector<std::string> parts;
   if (Added.size() == 1) parts.push_back("added " + Added[0]);
   else if (Added.size() == 2) parts.push_back("added " + Added[0] + " and " + Added[1]);
-  else if (Added.size() > 2) parts.push_back(fmt::format("added {}, {} and {} more", Added[0], Added[1], Added.size() - 2));
+  else if (Added.size() > 2)
+    parts.push_back(fmt::format("added {}, {} and {} more", Added[0], Added[1], Added.size() - 2));
   if (Updated > 0) parts.push_back(fmt::format("updated {} screen{}", Updated, plural(Updated)));
   if (Removed > 0) parts.push_back(fmt::format("removed {} screen{}", Removed, plural(Removed)));
   if (parts.empty()) return "";

@@ -57,7 +57,7 @@ TEST(MergeScreens, WorkedMerge) {
 
   auto [list, res] = mergeScreens(saved, base, fresh);
   EXPECT_EQ(rows(list), (std::vector<std::string>{"slot 1", "Ribbon:on", "Fascia:off", "Scoreboard:off",
-                                                   "Concourse:off", "Bowl:off", "Deck:off"}));
+                                                  "Concourse:off", "Bowl:off", "Deck:off"}));
   EXPECT_EQ(list[0], saved[0]);
   EXPECT_EQ(list[1].Gaps, drawn);
   EXPECT_EQ(list[2].W, 8192);
@@ -78,13 +78,19 @@ TEST(MergeScreens, WorkedMerge) {
 }
 
 TEST(MergeScreens, SummaryText) {
-  struct { std::vector<std::string> added; int updated, removed; std::string text; } cases[] = {
+  struct {
+    std::vector<std::string> added;
+    int updated, removed;
+    std::string text;
+  } cases[] = {
       {{}, 0, 0, ""},
       {{"North Park (AFL)"}, 0, 0, "Added North Park (AFL)."},
       {{}, 1, 0, "Updated 1 screen."},
       {{}, 0, 3, "Removed 3 screens."},
       {{"A", "B"}, 2, 0, "Added A and B; updated 2 screens."},
-      {{"Bay Arena (NBL)", "North Park (AFL)", "C", "D"}, 1, 3,
+      {{"Bay Arena (NBL)", "North Park (AFL)", "C", "D"},
+       1,
+       3,
        "Added Bay Arena (NBL), North Park (AFL) and 2 more; updated 1 screen; removed 3 screens."},
       {{"A", "B", "C"}, 0, 1, "Added A, B and 1 more; removed 1 screen."},
   };
@@ -96,7 +102,11 @@ TEST(MergeScreens, SummaryText) {
 
 TEST(MergeScreens, ZonesKeepRule) {
   std::vector<Gap> b = {{0, 10, ""}}, user = {{5, 20, ""}}, list = {{100, 120, ""}};
-  struct { const char* what; std::vector<Gap> base, saved, fresh, want; bool inBase; } cases[] = {
+  struct {
+    const char* what;
+    std::vector<Gap> base, saved, fresh, want;
+    bool inBase;
+  } cases[] = {
       {"nobody changed them", b, b, b, b, true},
       {"only the user", b, user, b, user, true},
       {"only the list", b, b, list, list, true},
@@ -120,7 +130,13 @@ TEST(MergeScreens, CabinetKeepRule) {
   std::vector<CabRun> baseRuns = {{10, 100, 100, 0, 0}}, userRuns = {{5, 200, 100, 100, 50}},
                       listRuns = {{20, 50, 100, 0, 0}};
   std::vector<CabRow> userRows = {{2, 50}};
-  struct { const char* what; bool inBase; std::vector<CabRun> base, fresh; std::vector<CabRow> freshRows; bool keep; } cases[] = {
+  struct {
+    const char* what;
+    bool inBase;
+    std::vector<CabRun> base, fresh;
+    std::vector<CabRow> freshRows;
+    bool keep;
+  } cases[] = {
       {"the list left them", true, baseRuns, baseRuns, {}, true},
       {"the list changed them", true, baseRuns, listRuns, {}, false},
       {"the list added rows", true, baseRuns, baseRuns, {{1, 100}}, false},
@@ -182,11 +198,11 @@ TEST(MergeScreens, PlacingNewBoards) {
   auto [list, res] = mergeScreens(saved, {a}, fresh);
   // After the venue's last board (letters in any case), never after a custom size;
   // a new venue after its league's last board; a new league at the end.
-  EXPECT_EQ(rows(list), (std::vector<std::string>{"A:off", "B:off", "C:off", "slot 2", "S:off", "T:off", "E1:off",
-                                                   "E2:off", "slot 3", "Bowl:off", "Floor:off", "Big screen:off",
-                                                   "Fan bar:off"}));
+  EXPECT_EQ(rows(list),
+            (std::vector<std::string>{"A:off", "B:off", "C:off", "slot 2", "S:off", "T:off", "E1:off", "E2:off",
+                                      "slot 3", "Bowl:off", "Floor:off", "Big screen:off", "Fan bar:off"}));
   EXPECT_EQ(res.Added, (std::vector<std::string>{"North Park (AFL)", "South Oval (AFL)", "East Field (AFL)",
-                                                  "Bay Arena (NBL)", "Plaza", "Fan bar"}));
+                                                 "Bay Arena (NBL)", "Plaza", "Fan bar"}));
   EXPECT_EQ(res.String(), "Added North Park (AFL), South Oval (AFL) and 4 more.");
 }
 

@@ -40,7 +40,11 @@ TEST_F(SavedScreens, Reading) {
   EXPECT_EQ(*screensFile(), file());
   EXPECT_FALSE(readSavedScreens());  // no file
 
-  struct { std::string text; bool saved; size_t n; } cases[] = {
+  struct {
+    std::string text;
+    bool saved;
+    size_t n;
+  } cases[] = {
       {R"({"screens": []})", true, 0},
       {R"({"Screens": [{"venue":"MCG","screen":"Field","w":2370,"h":96}], "other": 1})", true, 1},
       {"not json", false, 0},
@@ -53,9 +57,7 @@ TEST_F(SavedScreens, Reading) {
     put(c.text);
     auto got = readSavedScreens();
     EXPECT_EQ(got.has_value(), c.saved) << c.text;
-    if (got) {
-      EXPECT_EQ(got->size(), c.n) << c.text;
-    }
+    if (got) { EXPECT_EQ(got->size(), c.n) << c.text; }
   }
 }
 

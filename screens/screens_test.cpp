@@ -11,7 +11,9 @@ std::string dump(const Screen& s) { return *core::json::dump(toJSON(s)); }
 }  // namespace
 
 TEST(Screens, Label) {
-  struct { std::string venue, screen, want; } cases[] = {
+  struct {
+    std::string venue, screen, want;
+  } cases[] = {
       {"MCG", "Field", "MCG Field"}, {"", "Field", "Field"}, {"MCG", "", "MCG"}, {"", "", ""}, {" A ", " B", " A   B"},
   };
   for (const auto& c : cases) {
@@ -23,8 +25,14 @@ TEST(Screens, Label) {
 }
 
 TEST(Screens, AppliesTo) {
-  struct { std::string content; bool scrolling; } cases[] = {
-      {"", true}, {"scrolling", true}, {"static", false}, {"Scrolling", false},
+  struct {
+    std::string content;
+    bool scrolling;
+  } cases[] = {
+      {"", true},
+      {"scrolling", true},
+      {"static", false},
+      {"Scrolling", false},
   };
   for (const auto& c : cases) {
     Screen s;
@@ -34,7 +42,9 @@ TEST(Screens, AppliesTo) {
 }
 
 TEST(Screens, Keys) {
-  struct { std::string league, venue, screen, key, venueKey; } cases[] = {
+  struct {
+    std::string league, venue, screen, key, venueKey;
+  } cases[] = {
       {" AFL ", "MCG", "Parapet 1 ", "afl|mcg|parapet 1", "afl|mcg"},
       {"NBL", "RAC Arena", "Halo", "nbl|rac arena|halo", "nbl|rac arena"},
       {"", "", "Fan Cam Bar", "||fan cam bar", "|"},
@@ -88,7 +98,8 @@ TEST(Screens, JsonForm) {
 
 TEST(Screens, JsonReading) {
   // Keys in any case, unknown keys ignored, null as zero, integral floats as integers.
-  auto s = core::json::decode<Screen>(R"({"VENUE":"MCG","Screen":"Field","w":1920.0,"h":88,"fps":null,"extra":[1],"On":true})");
+  auto s = core::json::decode<Screen>(
+      R"({"VENUE":"MCG","Screen":"Field","w":1920.0,"h":88,"fps":null,"extra":[1],"On":true})");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->Venue, "MCG");
   EXPECT_EQ(s->Screen, "Field");

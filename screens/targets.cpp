@@ -170,9 +170,10 @@ core::Result<> nameTargets(std::string_view src, std::vector<target>& targets, d
       // Later candidates are only longer, so a name too long here ends the search.
       for (const auto& f : files)
         if (size_t n = fileNameBytes(f); n > maxFileName)
-          return core::failf("the file name {} would be {} bytes long, more than the {} a file name can have; use a "
-                             "shorter video file name or tick fewer screens of one size",
-                             core::goQuote(f.substr(f.size() - n)), n, maxFileName);
+          return core::failf(
+              "the file name {} would be {} bytes long, more than the {} a file name can have; use a "
+              "shorter video file name or tick fewer screens of one size",
+              core::goQuote(f.substr(f.size() - n)), n, maxFileName);
       free = true;
       for (const auto& f : files) free = free && !used.contains(core::unicodeLower(f));
       if (free) break;
@@ -191,11 +192,13 @@ core::Result<> validSize(const screens::Size& size, std::string_view format) {
   if (w < 16 || w > 32768 || h < 16 || h > 8192 || w % 2 != 0 || h % 2 != 0)
     return core::failf("{}x{} isn't a usable size (use even numbers, at least 16)", w, h);
   auto f = parseFormat(format);
-  if (f && f->hap && (w % 4 != 0 || h % 4 != 0)) return core::failf("HAP needs sizes divisible by 4; {}x{} isn't", w, h);
+  if (f && f->hap && (w % 4 != 0 || h % 4 != 0))
+    return core::failf("HAP needs sizes divisible by 4; {}x{} isn't", w, h);
   if (w > 16384 && (!f || f->mp4 || f->mov))
-    return core::failf("MP4 and MOV (H.264) can't be over {} pixels wide or high, and {}x{} is; make it as HAP or "
-                       "ProRes only",
-                       16384, w, h);
+    return core::failf(
+        "MP4 and MOV (H.264) can't be over {} pixels wide or high, and {}x{} is; make it as HAP or "
+        "ProRes only",
+        16384, w, h);
   return {};
 }
 

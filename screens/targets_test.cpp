@@ -102,7 +102,8 @@ TEST(Targets, NamingCollisions) {
   std::vector<Screen> one = {board(1000, 80)};
   auto lt = groupTargets(50, one, o);
   std::string longName = "/v/" + std::string(245, 'x') + ".mov";
-  EXPECT_NE(err(nameTargets(longName, lt, 50)).find("bytes long, more than the 255 a file name can have"), std::string::npos);
+  EXPECT_NE(err(nameTargets(longName, lt, 50)).find("bytes long, more than the 255 a file name can have"),
+            std::string::npos);
   std::string fits = "/v/" + std::string(255 - 12, 'x') + ".mov";  // + "_1000x80.mp4"
   EXPECT_TRUE(nameTargets(fits, lt, 50));
 }
@@ -231,14 +232,18 @@ TEST(Targets, Spec) {
 
 TEST(Targets, ValidSize) {
   const std::string usable = " isn't a usable size (use even numbers, at least 16)";
-  struct { int64_t w, h; std::string format, err; } cases[] = {
+  struct {
+    int64_t w, h;
+    std::string format, err;
+  } cases[] = {
       {16384, 80, "mp4", ""},
       {16386, 80, "mp4",
        "MP4 and MOV (H.264) can't be over 16384 pixels wide or high, and 16386x80 is; make it as HAP or ProRes only"},
       {16386, 80, "prores", ""},
       {16388, 80, "hap+prores", ""},
-      {16386, 80, "", "MP4 and MOV (H.264) can't be over 16384 pixels wide or high, and 16386x80 is; make it as HAP or "
-                      "ProRes only"},
+      {16386, 80, "",
+       "MP4 and MOV (H.264) can't be over 16384 pixels wide or high, and 16386x80 is; make it as HAP or "
+       "ProRes only"},
       {20208, 40, "hap", ""},
       {100, 82, "hap", "HAP needs sizes divisible by 4; 100x82 isn't"},
       {100, 82, "h264", ""},
@@ -254,11 +259,15 @@ TEST(Targets, ValidSize) {
 }
 
 TEST(Targets, SafeName) {
-  struct { std::string in, want; } cases[] = {
+  struct {
+    std::string in, want;
+  } cases[] = {
       {"Bowl: North/South?", "Bowl- North-South-"},
       {"  ..Ribbon..  ", "Ribbon"},
       {"a\\b*c\"d<e>f|g", "a-b-c-d-e-f-g"},
-      {"tab\there\x01\x1f" "x", "tab-here-x"},
+      {"tab\there\x01\x1f"
+       "x",
+       "tab-here-x"},
       {"\u3000. name .\u00a0", "name"},
       {" . . ", ""},
       {std::string(100, 'a'), std::string(80, 'a')},

@@ -127,11 +127,13 @@ const Screen kRibbon = board("L", "V", "Ribbon"), kFascia = board("L", "V", "Fas
 }  // namespace
 
 TEST(VenueListDate, LocalTimeEnglishMonths) {
-  struct { const char* tz; int64_t t; const char* want; } cases[] = {
-      {"UTC0", kDate, "5 Mar 2025"},
-      {"XST10", kDate, "4 Mar 2025"},  // ten hours behind UTC
-      {"UTC0", 0, "1 Jan 1970"},
-      {"XET-13", 1767182400, "1 Jan 2026"},  // 31 Dec 2025 12:00 UTC
+  struct {
+    const char* tz;
+    int64_t t;
+    const char* want;
+  } cases[] = {
+      {"UTC0", kDate, "5 Mar 2025"},      {"XST10", kDate, "4 Mar 2025"},  // ten hours behind UTC
+      {"UTC0", 0, "1 Jan 1970"},          {"XET-13", 1767182400, "1 Jan 2026"},  // 31 Dec 2025 12:00 UTC
       {"UTC0", 1765065600, "7 Dec 2025"},
   };
   for (const auto& c : cases) {
@@ -158,14 +160,15 @@ TEST_F(VenueMerge, ApplyMergesCachesAndNotes) {
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Ribbon:on", "Concourse:off", ":off"}));
   EXPECT_EQ(saved()[0].W, 4096);
   EXPECT_EQ(get("venues-feed.txt"), token);
-  EXPECT_EQ(logged(), (std::vector<std::string>{
-                          "ok Venue list version 4 from 5 Mar 2025: Added V (L); updated 1 screen; removed 1 screen."}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{
+                "ok Venue list version 4 from 5 Mar 2025: Added V (L); updated 1 screen; removed 1 screen."}));
   app::feedStatus f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, 4);
   EXPECT_EQ(f.VenueNote, "Venue list updated: added V (L); updated 1 screen; removed 1 screen.");
-  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch()).count();
+  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                 .count();
   EXPECT_GT(f.VenueNoteAt, now - 60000);
   EXPECT_LE(f.VenueNoteAt, now);
 
@@ -174,7 +177,8 @@ TEST_F(VenueMerge, ApplyMergesCachesAndNotes) {
   mark();
   ASSERT_TRUE(applyVenues(a_, token));
   EXPECT_EQ(saved(), before);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"ok Venue list version 4 from 5 Mar 2025: no changes for this computer."}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"ok Venue list version 4 from 5 Mar 2025: no changes for this computer."}));
   f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, 4);
@@ -190,7 +194,8 @@ TEST_F(VenueMerge, ApplyWithoutSavedList) {
   ASSERT_TRUE(applyVenues(a_, token));
   EXPECT_FALSE(fs::exists(dir() / "screens.json"));
   EXPECT_EQ(get("venues-feed.txt"), token);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"ok Venue list version 9 from 5 Mar 2025: Added Plaza; removed 1 screen."}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"ok Venue list version 9 from 5 Mar 2025: Added Plaza; removed 1 screen."}));
   EXPECT_EQ(a_.feed.snapshot().VenueNote, "Venue list updated: added Plaza; removed 1 screen.");
   EXPECT_EQ(a_.feed.snapshot().VenuesRev, 9);
 }
@@ -202,7 +207,9 @@ TEST_F(VenueMerge, RefusedLists) {
   std::string good = venueToken(4, {kFascia});
   std::string changed = good;
   changed[good.find('.') + 3] ^= 1;
-  struct { std::string token, err; } cases[] = {
+  struct {
+    std::string token, err;
+  } cases[] = {
       {changed, "not genuine"},
       {venueToken(4, {kFascia}, "LSU1"), "not recognised"},
       {venueToken(4, {}), "empty venue list"},
@@ -260,8 +267,9 @@ TEST_F(VenueMerge, Rebase) {
   rebaseVenues(a_);
   EXPECT_EQ(rows(saved()), (std::vector<std::string>{"Ribbon:on", "Field east:off", "Field west:off"}));
   EXPECT_EQ(get("venues-rebased.txt"), "1\n");
-  EXPECT_EQ(logged(), (std::vector<std::string>{
-                          "ok Screen list brought up to date with the venue list: Added HBF Park (NRL); removed 1 screen."}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{
+                "ok Screen list brought up to date with the venue list: Added HBF Park (NRL); removed 1 screen."}));
   app::feedStatus f = a_.feed.snapshot();
   EXPECT_EQ(f.ScreensRev, feed_.ScreensRev + 1);
   EXPECT_EQ(f.VenuesRev, feed_.VenuesRev);
@@ -277,9 +285,13 @@ TEST_F(VenueMerge, Rebase) {
 }
 
 TEST_F(VenueMerge, RebaseWithNothingToDo) {
-  std::string withRetired = "{\"screens\":[{\"league\":\"NRL\",\"venue\":\"HBF Park\",\"screen\":\"Parapet\",\"w\":9}]}";
+  std::string withRetired =
+      "{\"screens\":[{\"league\":\"NRL\",\"venue\":\"HBF Park\",\"screen\":\"Parapet\",\"w\":9}]}";
   std::string token = venueToken(2, {board("AFL", "MCG", "Ribbon")});
-  struct { const char* what; std::string savedText, feed; } cases[] = {
+  struct {
+    const char* what;
+    std::string savedText, feed;
+  } cases[] = {
       {"no cached list", withRetired, ""},
       {"no saved list", "", token},
       {"no retired boards", "{\"screens\":[{\"venue\":\"MCG\",\"screen\":\"Ribbon\"}]}", token},

@@ -46,7 +46,7 @@ TEST(Venues, Recount) {
   EXPECT_TRUE(list[0].On && list[1].On);
   EXPECT_EQ(keys.size(), 200u);
   std::map<std::string, std::pair<int, int>> want = {
-      {"A-League", {12, 19}}, {"AFL", {14, 38}}, {"NRL", {21, 35}}, {"NBL", {1, 6}},
+      {"A-League", {12, 19}}, {"AFL", {14, 38}},   {"NRL", {21, 35}},  {"NBL", {1, 6}},
       {"Cricket", {2, 7}},    {"Events", {3, 40}}, {"Racing", {1, 1}}, {"USA", {9, 54}},
   };
   EXPECT_EQ(perLeague, want);
@@ -119,9 +119,10 @@ TEST(Venues, FullLengths) {
   ASSERT_EQ(infos.size(), 1u);
   const auto& optus = infos.at("Optus Stadium");
   ASSERT_EQ(optus.size(), 3u);
-  EXPECT_EQ(*core::json::dump(core::json::toValue(optus[0])),
-            R"({"name":"Field 360","suffix":"_FIELD360","size":{"w":34344,"h":108},"striped":{"w":14868,"h":324},)"
-            R"("rows":3,"tiles":[{"w":3122,"h":108}],"note":"11 field tiles, centred (1 px of background at each end)."})");
+  EXPECT_EQ(
+      *core::json::dump(core::json::toValue(optus[0])),
+      R"({"name":"Field 360","suffix":"_FIELD360","size":{"w":34344,"h":108},"striped":{"w":14868,"h":324},)"
+      R"("rows":3,"tiles":[{"w":3122,"h":108}],"note":"11 field tiles, centred (1 px of background at each end)."})");
   EXPECT_EQ(optus[1].Rows, 2);
   EXPECT_EQ(optus[1].Striped, (Size{15144, 96}));
   EXPECT_EQ(optus[1].Tiles, (std::vector<Size>{{1380, 48}, {1764, 48}}));
