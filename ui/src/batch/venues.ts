@@ -31,7 +31,7 @@ export function batchVenues(list: Screen[]): BatchVenue[] {
  * Returns the key to show: the current one or the stored one while it is listed, else the venue
  * of the first board of my default, else the fallback venue, else the first choice ("" for none).
  */
-export function chooseVenue(choices: BatchVenue[], current: string, stored: string, list: Screen[],
+export function chooseVenue(choices: { key: string }[], current: string, stored: string, list: Screen[],
   myDefault: MyDefault | null): string {
   const has = (key: string) => key !== "" && choices.some((c) => c.key === key);
   if (has(current)) return current;
