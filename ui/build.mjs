@@ -1,7 +1,7 @@
-// Builds the page: `node ui/build.mjs page <out dir> <guide url>` bundles ui/src into one
-// self-contained <out>/min/index.html (styles and script inline, nothing fetched) and copies
-// <out>/output.html; `node ui/build.mjs tests <out dir>` compiles every *.test.ts under ui/src
-// into <out>/*.test.mjs for Node's test runner.
+// Builds the pages: `node ui/build.mjs page <out dir> <guide url>` bundles ui/src into one
+// self-contained <out>/min/index.html and ui/src/output into <out>/output.html (styles and
+// script inline, nothing fetched); `node ui/build.mjs tests <out dir>` compiles every
+// *.test.ts under ui/src into <out>/*.test.mjs for Node's test runner.
 import * as esbuild from "esbuild";
 import { mkdir, readFile, readdir, rm, writeFile, rename } from "node:fs/promises";
 import { dirname, join, relative } from "node:path";
@@ -23,9 +23,10 @@ function count(text, part) {
   return text.split(part).length - 1;
 }
 
-async function buildPage(out, guideUrl) {
+// Bundles one entry point; returns its script and its style.
+async function bundle(entry, define = {}) {
   const result = await esbuild.build({
-    entryPoints: [join(src, "main.ts")],
+    entryPoints: [join(src, entry)],
     bundle: true,
     write: false,
     outdir: "page",
@@ -34,25 +35,31 @@ async function buildPage(out, guideUrl) {
     minify: true,
     charset: "utf8",
     legalComments: "none",
-    define: { LS_GUIDE_URL: JSON.stringify(guideUrl) },
+    define,
     logLevel: "warning",
   });
   const part = (ext) => result.outputFiles.find((f) => f.path.endsWith(ext))?.text ?? "";
   const js = part(".js");
   const css = part(".css");
   if (/<\/script/i.test(js) || /<\/style/i.test(css)) throw new Error("the bundle would close its own element early");
+  return { js, css };
+}
 
-  const template = await readFile(join(src, "index.html"), "utf8");
+// Returns the template with the bundle's style and script put in its two markers.
+async function inline(template, { js, css }) {
+  const text = await readFile(join(src, template), "utf8");
   // A function as the replacement keeps "$" in the bundle literal.
-  const page = template
-    .replace("<!--style-->", () => `<style>${css}</style>`)
-    .replace("<!--script-->", () => `<script>${js}</script>`);
+  return text.replace("<!--style-->", () => `<style>${css}</style>`).replace("<!--script-->", () => `<script>${js}</script>`);
+}
+
+async function buildPage(out, guideUrl) {
+  const page = await inline("index.html", await bundle("main.ts", { LS_GUIDE_URL: JSON.stringify(guideUrl) }));
   if (count(page, prefsPlaceholder) !== 1) throw new Error(`the settings placeholder must appear exactly once in the page`);
   if (!/<script type="application\/json" id="lsPrefs">\{\}<\/script>\s*<script>[^]*<\/script>\s*<\/body>/.test(page)) {
     throw new Error("the settings placeholder must stand right before the page's script at the end of the body");
   }
   await writeAtomic(join(out, "min", "index.html"), page);
-  await writeAtomic(join(out, "output.html"), await readFile(join(src, "output.html"), "utf8"));
+  await writeAtomic(join(out, "output.html"), await inline("output/output.html", await bundle("output/main.ts")));
 }
 
 async function testSources(dir) {
