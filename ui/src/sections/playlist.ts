@@ -1,7 +1,13 @@
-// The playlist section.
+// The Playlist section ("Sponsor playlist"): a match day's periods and sponsors, the plan drawn
+// live, saving and opening, the running files as a job and the proof of play.
 
+import "../playlist/playlist.css";
+import { onJobEnded, onJobStarted } from "../converter/shared";
+import { mode } from "../modes";
+import { onPickerChange } from "../picker/state";
+import { setButtons } from "../playlist/actions";
+import { drawSection, playlistCard } from "../playlist/panel";
 import type { Section } from "../section";
-import { notBuiltCard } from "./notbuilt";
 
 export const playlist: Section = {
   mode: "playlist",
@@ -9,6 +15,16 @@ export const playlist: Section = {
   state: "playlisting",
   hostId: "playlistHost",
   wire(host) {
-    host.append(notBuiltCard("Playlist"));
+    host.append(playlistCard());
+    onPickerChange(() => {
+      if (mode === "playlist") drawSection();
+    });
+    onJobStarted(setButtons);
+    onJobEnded(() => {
+      if (mode === "playlist") setButtons();
+    });
+  },
+  opened() {
+    drawSection();
   },
 };
