@@ -1,5 +1,5 @@
-// The section's pure rules: durations, the plan's texts, the buttons, the minutes of a period,
-// a sponsor's name from a file name and the presets' carried bookings.
+// The section's pure rules: durations, the plan's and the plays note's texts, the buttons, the minutes
+// of a period, a sponsor's name from a file name and the presets' carried bookings.
 
 import { plural } from "../text";
 import { presetPeriods, type PlPeriod, type PlSponsor, type WorkingPlaylist } from "./state";
@@ -120,4 +120,16 @@ export function addPeriod(w: WorkingPlaylist, id: string): void {
 export function removePeriod(w: WorkingPlaylist, id: string): void {
   w.periods = w.periods.filter((p) => p.id !== id);
   for (const s of w.sponsors) delete s.spots[id];
+}
+
+export const noName = "Give the match a name: the player logs plays under it, and the reports and files are named after it.";
+export const noPlays = "No plays logged for this match yet, so the proof of play will be the schedule. Run the match from the Lumastrider player to log what actually plays.";
+
+/** Returns the note for an answer of "/api/playlist/plays". */
+export function playsText(answer: { count?: number; first?: number; last?: number }): string {
+  const n = Number(answer?.count) || 0;
+  if (n <= 0) return noPlays;
+  const time = (ms: number | undefined) => new Date(Number(ms) || 0).toLocaleString();
+  return `The player has logged ${plural(n, "play")} for this match, from ${time(answer.first)} to ${time(answer.last)}. ` +
+    "The proof of play reports what actually played.";
 }
