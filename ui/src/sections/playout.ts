@@ -1,7 +1,17 @@
-// The playout section.
+// The Playout section: the desk that sets up the output, fills the loop and the cue buttons and
+// plays them live.
 
+import "../playout/playout.css";
+import { mode } from "../modes";
+import { airCard } from "../playout/aircard";
+import { cueCard } from "../playout/cuecard";
+import { desk } from "../playout/desk";
+import { fillVenues } from "../playout/layout";
+import { loopCard } from "../playout/loopcard";
+import { openDesk, wireKeys } from "../playout/open";
+import { outputCard } from "../playout/outputcard";
+import { onPickerChange } from "../picker/state";
 import type { Section } from "../section";
-import { notBuiltCard } from "./notbuilt";
 
 export const playout: Section = {
   mode: "playout",
@@ -9,6 +19,13 @@ export const playout: Section = {
   state: "playouting",
   hostId: "playoutHost",
   wire(host) {
-    host.append(notBuiltCard("Playout"));
+    host.append(airCard(), outputCard(), loopCard(), cueCard());
+    wireKeys();
+    onPickerChange(() => {
+      if (mode === "playout" && desk.started) fillVenues();
+    });
+  },
+  opened() {
+    void openDesk();
   },
 };
