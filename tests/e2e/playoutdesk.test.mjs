@@ -1,5 +1,6 @@
 // The Playout section in Chromium against the real program: the canvas typed in and posted once,
-// clips added through the picker and prepared, the keys, and the output opened in a popup.
+// clips added through the picker and prepared, the keys, the output opened in a popup, and a
+// period of the Playlist section's playlist taken as the loop.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -34,13 +35,13 @@ function picker(dir) {
 }
 
 // Runs body with the program, its screen list set to the test venue, and the page in the Playout section.
-function withDesk(name, body, { show } = {}) {
+function withDesk(name, body, { show, screens = venue, stored } = {}) {
   let pick;
   const dir = fs.mkdtempSync('/tmp/ls-desk-');
   pick = picker(dir);
   return withApp(async (ctx) => {
     const { app, browser, page: url } = ctx;
-    assert.equal((await app.api('/api/screens/save', { screens: venue })).status, 200);
+    assert.equal((await app.api('/api/screens/save', { screens })).status, 200);
     if (show) assert.equal((await app.api('/api/playout/show', show)).status, 200);
     await withPage(browser, name, async (page) => {
       const posts = { show: [], go: [], open: [] };
@@ -48,6 +49,9 @@ function withDesk(name, body, { show } = {}) {
         const m = r.url().match(/\/api\/playout\/(show|go|output\/open)$/);
         if (m) posts[m[1] === 'output/open' ? 'open' : m[1]].push(JSON.parse(r.postData()));
       });
+      if (stored) await page.addInitScript((items) => {
+        for (const [k, v] of Object.entries(items)) localStorage.setItem(`mosaicor.${k}`, JSON.stringify(v));
+      }, stored);
       await page.goto(url);
       await page.locator('#screensCard .card-head .hint', { hasText: /ticked/ }).waitFor();
       await page.locator('#modes label', { hasText: 'Playout' }).click();
@@ -159,3 +163,50 @@ test('the output opens in a 960 × 540 popup from a browser page', { timeout: 60
     const size = await popup.evaluate(() => [window.outerWidth, window.outerHeight, window.innerWidth, window.innerHeight]);
     assert.ok((size[0] === 960 && size[1] === 540) || (size[2] === 960 && size[3] === 540), `popup size ${size}`);
   }));
+
+test('a playlist period becomes the loop, logged until Stop logging', { timeout: 60000 }, () => {
+  const screens = [
+    { league: 'AFL', venue: 'Test Ground', screen: 'Bowl', w: 320, h: 32, fps: 25, on: false },
+    { league: 'AFL', venue: 'Test Ground', screen: 'Fascia', w: 160, h: 16, on: false },
+  ];
+  const playlist = {
+    match: { name: 'Lions v Tigers', date: '2026-12-28', kickoff: '19:30' }, venue: 'AFL|Test Ground',
+    periods: [{ id: 'pre', name: 'Pre-match', start: -30, seconds: 600, fill: false }, { id: 'h1', name: '1st half', start: 0, seconds: 600, fill: false }],
+    sponsors: [{ id: 's1', name: 'Bank & Co', client: '', seconds: 15, colour: '#ff0000',
+      files: { 'Test Ground Bowl': '/v/bank_320x32.mp4', 'Test Ground Fascia': '/v/bank_160x16.mp4' }, spots: { h1: 2 } }],
+  };
+  return withDesk('playout desk playlist', async ({ app, page }) => {
+    const note = page.locator('#poPlaylistNote');
+    await note.getByText('Replaces the loop with the spots booked in that period of Lions v Tigers (Playlist section), in order.', { exact: false }).waitFor();
+    assert.deepEqual(await page.locator('#poPeriod option').allTextContents(), ['1st half'], 'only periods with spots booked');
+    const questions = [];
+    page.on('dialog', (d) => {
+      questions.push(d.message());
+      void d.accept();
+    });
+    await page.locator('#poUseLoop').click();
+    const items = page.locator('#poLoop .po-item');
+    await page.waitForFunction(() => document.querySelectorAll('#poLoop .po-item').length === 2);
+    assert.deepEqual(questions, ['Replace the 1 item in the loop with the playlist’s 1st half?']);
+    assert.deepEqual(await items.locator('.po-name').evaluateAll((n) => n.map((i) => i.value)), ['Bank & Co', 'Bank & Co']);
+    assert.equal((await items.nth(0).locator('.po-files').textContent()).replace(/\s+/g, ' '), 'Bowl: bank_320x32.mp4 · Fascia: bank_160x16.mp4');
+    await note.getByText('The loop is Lions v Tigers, 1st half. Every spot it plays is logged for the proof of play', { exact: false }).waitFor();
+    let show = (await app.api('/api/playout/state')).json.show;
+    assert.deepEqual([show.playlist.match, show.playlist.period, show.loop.map((c) => c.sponsor)], ['Lions v Tigers', '1st half', ['s1', 's1']]);
+
+    await note.getByRole('link', { name: 'Stop logging' }).click();
+    await note.getByText('Replaces the loop with the spots booked', { exact: false }).waitFor();
+    for (let i = 0; i < 30 && show.playlist; i++) {
+      await sleep(100);
+      show = (await app.api('/api/playout/state')).json.show;
+    }
+    assert.equal(show.playlist, undefined);
+    assert.deepEqual(show.loop.map((c) => [c.name, c.sponsor]), [['Bank & Co', undefined], ['Bank & Co', undefined]]);
+  }, {
+    screens, stored: { playlist },
+    show: {
+      venue: 'AFL|Test Ground', ribbons: [ribbon('Bowl', 320, 32, 0), ribbon('Fascia', 160, 16, 32)],
+      output: { w: 320, h: 64, rowW: 0, fps: 25, fade: 0 }, loop: [{ id: 'mine', name: 'Mine', files: {} }], cues: [],
+    },
+  });
+});

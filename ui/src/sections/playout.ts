@@ -10,6 +10,7 @@ import { fillVenues } from "../playout/layout";
 import { loopCard } from "../playout/loopcard";
 import { openDesk, wireKeys } from "../playout/open";
 import { outputCard } from "../playout/outputcard";
+import { playlistRow } from "../playout/playlistrow";
 import { onPickerChange } from "../picker/state";
 import type { Section } from "../section";
 
@@ -19,7 +20,7 @@ export const playout: Section = {
   state: "playouting",
   hostId: "playoutHost",
   wire(host) {
-    host.append(airCard(), outputCard(), loopCard(), cueCard());
+    host.append(airCard(), outputCard(), loopCard(playlistRow()), cueCard());
     wireKeys();
     onPickerChange(() => {
       if (mode === "playout" && desk.started) fillVenues();
