@@ -152,17 +152,43 @@ test('keys: a missing cue does nothing, B blacks out, N in a name is typed', { t
     },
   }));
 
-test('the output opens in a 960 × 540 popup from a browser page', { timeout: 60000 }, () =>
-  withDesk('playout desk output', async ({ page, posts }) => {
+test('the output opens in a 960 × 540 popup from a browser page, plays a cue and closes', { timeout: 120000 }, () => {
+  const dir = fs.mkdtempSync('/tmp/ls-desk-clip-');
+  const goal = clip(path.join(dir, 'Goal_320x32.mp4'), 320, 32);
+  return withDesk('playout desk output', async ({ page, posts }) => {
     await page.locator('#poOutput', { hasText: 'The output is closed. It opens in a browser window' }).waitFor();
     assert.deepEqual(await page.locator('#poDisplay option').allTextContents(), ['A browser window']);
+    const cue = page.locator('#poCueButtons .po-cue').first();
+    await cue.locator('.po-cue-line', { hasText: 'Plays once · 2.0 s' }).waitFor({ timeout: 90000 });
+    assert.equal(await cue.isDisabled(), false);
+
     const [popup] = await Promise.all([page.waitForEvent('popup'), page.locator('#poOpen').click()]);
     assert.deepEqual(posts.open, [{ display: 0, windowed: false, base: new URL(page.url()).origin }]);
     assert.match(popup.url(), /\/output\?t=[0-9a-f]+$/);
     assert.equal(await popup.evaluate(() => window.name), 'lsOutput');
     const size = await popup.evaluate(() => [window.outerWidth, window.outerHeight, window.innerWidth, window.innerHeight]);
     assert.ok((size[0] === 960 && size[1] === 540) || (size[2] === 960 && size[3] === 540), `popup size ${size}`);
-  }));
+    await page.locator('#poOutput', { hasText: '● Output open in a browser window' }).waitFor();
+    assert.equal(await page.locator('#poClose').isDisabled(), false);
+
+    await cue.click();
+    await page.locator('#poNowLabel', { hasText: 'On air · cue' }).waitFor();
+    assert.equal(await page.locator('#poNowName').textContent(), 'Goal');
+    await page.locator('#poProgress', { hasText: /left, then the loop$/ }).waitFor();
+    assert.ok(posts.go.some((g) => g.kind === 'cue' && g.id === 'goal'));
+
+    const closing = popup.isClosed() ? null : popup.waitForEvent('close').catch(() => null);
+    await page.locator('#poClose').click();
+    await Promise.race([closing,
+      popup.locator('body', { hasText: 'The output was closed in Lumastrider. You can close this window.' }).waitFor().catch(() => null)]);
+    await page.locator('#poOutput', { hasText: 'The output is closed.' }).waitFor();
+  }, {
+    show: {
+      venue: '', ribbons: [ribbon('Bowl', 320, 32, 0)], output: { w: 320, h: 64, rowW: 0, fps: 25, fade: 0 }, loop: [],
+      cues: [{ id: 'goal', name: 'Goal', files: { Bowl: goal }, mode: 'once' }],
+    },
+  }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
+});
 
 test('a playlist period becomes the loop, logged until Stop logging', { timeout: 60000 }, () => {
   const screens = [
