@@ -22,6 +22,7 @@ function clip(file, w, h, seconds = 2) {
 const venue = [
   { league: 'AFL', venue: 'Test Ground', screen: 'Bowl', w: 320, h: 32, fps: 25, on: false },
   { league: 'AFL', venue: 'Test Ground', screen: 'Bowl', w: 160, h: 16, on: false },
+  { league: 'NRL', venue: 'Other Ground', screen: 'Fence', w: 640, h: 40, on: false },
 ];
 
 // A picker that answers what the test last wrote into the answer file, one path a line.
@@ -122,6 +123,17 @@ test('videos added through the picker are prepared; names stay text; problems re
       'Bowl: Club_320x32.mp4 · Bowl 2: Club_160x16.mp4');
     for (const i of [0, 1]) await items.nth(i).locator('.po-prep', { hasText: '✓ Ready · 2.0 s' }).waitFor({ timeout: 90000 });
     assert.equal(await items.nth(0).getByRole('button', { name: '▶ Play now' }).isDisabled(), false);
+
+    // Another venue with files chosen asks first; declining keeps the ribbons and the choice.
+    const questions = [];
+    page.once('dialog', (d) => {
+      questions.push(d.message());
+      void d.dismiss();
+    });
+    await page.locator('#poVenue').selectOption({ label: 'Other Ground (NRL)' });
+    assert.deepEqual(questions, ['Take the ribbons from this venue instead? Files are kept for ribbons with the same names; the others need choosing again.']);
+    assert.equal(await page.locator('#poVenue').inputValue(), 'AFL|Test Ground');
+    assert.equal(await page.locator('#poRibbons li').count(), 2);
   }));
 
 test('keys: a missing cue does nothing, B blacks out, N in a name is typed', { timeout: 60000 }, () =>

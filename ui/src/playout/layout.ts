@@ -10,9 +10,12 @@ import { ribbonColours } from "./clips";
 import { desk, edited, onShow, onView } from "./desk";
 import { position, rowSpans, rowWidth, rowsText, sizeText, stack, takeRibbons } from "./ribbons";
 import { mapNote } from "./status";
+import type { PlayRibbon, PlayShow } from "./types";
 
 const venueSelect = el("select", { id: "poVenue" });
 let choices: VenueChoice[] = [];
+/** The group the list showed before a change, restored when the change is declined. */
+let shownKey = "";
 
 const widthIn = el("input", { type: "number", id: "poW", min: 16, max: 8192, step: 2 });
 const heightIn = el("input", { type: "number", id: "poH", min: 16, max: 8192, step: 2 });
@@ -37,7 +40,7 @@ function chosenKey(): string {
 export function fillVenues(): void {
   choices = venueChoices(picker.list);
   replace(venueSelect, ...choices.map((c) => el("option", { value: c.key, text: c.label })));
-  venueSelect.value = chosenKey();
+  venueSelect.value = shownKey = chosenKey();
   const show = desk.show;
   const group = choices.find((c) => c.key === venueSelect.value);
   if (show && show.ribbons.length === 0 && group) {
@@ -54,9 +57,10 @@ venueSelect.addEventListener("change", () => {
   const hasFiles = show.loop.length > 0 || show.cues.some((c) => Object.values(c.files).some((f) => f.trim()));
   if (show.ribbons.length && hasFiles &&
     !confirm("Take the ribbons from this venue instead? Files are kept for ribbons with the same names; the others need choosing again.")) {
-    venueSelect.value = chosenKey();
+    venueSelect.value = shownKey;
     return;
   }
+  shownKey = group.key;
   setSetting("playoutVenue", group.key);
   takeRibbons(show, group.key, group.screens);
   fillForm();
@@ -87,16 +91,19 @@ fadeSelect.addEventListener("change", () => {
   edited();
 });
 
-interface RibbonRow { node: HTMLElement; tick: HTMLInputElement; x0: HTMLInputElement; y: HTMLInputElement; rows: HTMLElement }
+interface RibbonRow { ribbon: PlayRibbon; node: HTMLElement; tick: HTMLInputElement; x0: HTMLInputElement; y: HTMLInputElement; rows: HTMLElement }
 let ribbonRows: RibbonRow[] = [];
 let ribbonShape = "";
+let drawnShow: PlayShow | null = null;
 
 function drawRibbons(): void {
   const show = desk.show;
   if (!show) return;
   const shape = JSON.stringify(show.ribbons.map((r) => [r.name, r.w, r.h]));
-  if (shape !== ribbonShape) {
+  // Rows hold their ribbons: a new show (or new ribbons) builds them again.
+  if (shape !== ribbonShape || show !== drawnShow || show.ribbons.some((r, i) => ribbonRows[i]?.ribbon !== r)) {
     ribbonShape = shape;
+    drawnShow = show;
     ribbonRows = show.ribbons.map((r) => {
       const tick = el("input", { type: "checkbox" });
       tick.addEventListener("change", () => {
@@ -115,7 +122,7 @@ function drawRibbons(): void {
         edited();
       });
       const rows = el("span", { class: "hint" });
-      return { tick, x0, y, rows, node: el("li", { class: "po-ribbon" },
+      return { ribbon: r, tick, x0, y, rows, node: el("li", { class: "po-ribbon" },
         el("label", {}, tick, " ", el("b", { text: r.name })), " ", el("span", { class: "hint", text: sizeText(r) }),
         " · First row starts ", x0, " px in, from line ", y, " · ", rows) };
     });
