@@ -144,6 +144,11 @@ std::string cleanNDIName(std::string_view name) {
   return std::string(t.substr(0, i));
 }
 
+std::string PlayOutput::ndiName() const {
+  std::string n = cleanNDIName(NDIName);
+  return n.empty() ? "Lumastrider" : n;
+}
+
 PlayShow tidyShow(PlayShow s, const nanosFunc& nanos) {
   static const core::Regex validID("^[A-Za-z0-9_-]{1,40}$");
   std::set<std::string> seen;

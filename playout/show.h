@@ -35,6 +35,8 @@ struct PlayOutput {
   std::string NDIName;
   bool SyphonFlip = false;
   bool operator==(const PlayOutput&) const = default;
+  // Returns the NDI source name to use: the cleaned NDIName, or "Lumastrider".
+  std::string ndiName() const;
 };
 
 // One loop item or cue.

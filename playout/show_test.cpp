@@ -73,6 +73,17 @@ TEST(CleanNDIName, Table) {
   EXPECT_EQ(cleanNDIName(accents), accents.substr(0, 120));  // code points, not bytes
 }
 
+TEST(NDIName, CleanedOrLumastrider) {
+  struct {
+    std::string in, want;
+  } cases[] = {
+      {" Bowl (North) feed\t", "Bowl North feed"},
+      {"(\x01)\t", "Lumastrider"},
+      {"", "Lumastrider"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlayOutput{.NDIName = c.in}.ndiName(), c.want) << c.in;
+}
+
 TEST(ShowFile, ExactBytesAndMode) {
   testing::userDirs dirs;
   PlayShow s;

@@ -1,0 +1,124 @@
+#include "playout/ndi/binding.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <list>
+
+#include <fmt/format.h>
+
+#include "playout/ndi/search.h"
+
+namespace playout::ndi {
+
+namespace {
+
+// The runtime may keep the name pointer it was given, so every name stays for good.
+const char* keptName(std::string_view name) {
+  static std::mutex mu;
+  static auto* names = new std::list<std::string>;
+  std::lock_guard lock(mu);
+  return names->emplace_back(name).c_str();
+}
+
+bool absentFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::path(path).is_absolute() && !std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+void Sender::Send(std::span<const uint8_t> frame, int width, int height, int stride, uint32_t fourCC, double fps) {
+  if (width <= 0 || height <= 0 || stride <= 0 || frame.size() < size_t(height) * size_t(stride)) return;
+  auto [n, d] = Rate(fps);
+  std::lock_guard lock(mu_);
+  if (!h_) return;
+  videoFrame f{
+      .xres = width,
+      .yres = height,
+      .FourCC = fourCC,
+      .frame_rate_N = n,
+      .frame_rate_D = d,
+      .picture_aspect_ratio = float(width) / float(height),
+      .frame_format_type = 1,
+      .timecode = std::numeric_limits<int64_t>::max(),  // the runtime makes the timecode
+      .p_data = frame.data(),
+      .line_stride_in_bytes = stride,
+      .p_metadata = nullptr,
+      .timestamp = 0,
+  };
+  fn_.send_send_video_v2(h_, &f);
+}
+
+int Sender::Connections() {
+  std::lock_guard lock(mu_);
+  return h_ ? fn_.send_get_no_connections(h_, 0) : 0;
+}
+
+std::string Sender::Name() {
+  std::lock_guard lock(mu_);
+  if (!h_) return "";
+  const sourceName* s = fn_.send_get_source_name(h_);
+  return s && s->p_ndi_name ? s->p_ndi_name : "";
+}
+
+void Sender::Close() {
+  std::lock_guard lock(mu_);
+  if (!h_) return;
+  fn_.send_destroy(h_);
+  h_ = nullptr;
+}
+
+Result<std::string> Runtime::load(const std::vector<std::string>& paths) {
+  std::lock_guard lock(mu_);
+  if (lib_) return lib_->version;
+  std::optional<std::pair<std::string, Error>> first;
+  for (const auto& path : paths) {
+    if (absentFile(path)) continue;
+    auto lib = open(path);
+    if (lib) {
+      lib_ = std::move(*lib);
+      return lib_->version;
+    }
+    bool stop = is(lib.error(), errNoStart);
+    if (!first) first.emplace(path, std::move(lib.error()));
+    if (stop) break;
+  }
+  if (!first) return std::unexpected(Error(errNotInstalled));
+  Error e(fmt::format("couldn't open the NDI Runtime ({}): {}", first->first, first->second.message));
+  e.cause = std::make_shared<const Error>(std::move(first->second));
+  return std::unexpected(std::move(e));
+}
+
+Result<std::unique_ptr<Sender>> Runtime::newSender(std::string_view name, const std::vector<std::string>& paths) {
+  if (auto v = load(paths); !v) return std::unexpected(std::move(v.error()));
+  // Loaded for good: the entry points no longer change.
+  sendCreate settings{
+      .p_ndi_name = keptName(name),
+      .p_groups = nullptr,
+      .clock_video = false,  // the sender's own clock paces the frames
+      .clock_audio = false,
+  };
+  void* h = lib_->fn.send_create(&settings);
+  if (!h) return std::unexpected(Error(errNoSource));
+  return std::make_unique<Sender>(lib_->fn, h);
+}
+
+Runtime& theRuntime() {
+  static auto* r = new Runtime;  // never destroyed: sources may outlive static destruction
+  return *r;
+}
+
+Result<std::string> Load() { return theRuntime().load(candidates()); }
+
+Result<std::unique_ptr<Sender>> NewSender(std::string_view name) { return theRuntime().newSender(name, candidates()); }
+
+std::pair<int, int> Rate(double fps) {
+  if (!(fps > 0)) fps = 50;
+  for (int b : {24, 30, 48, 60, 120}) {
+    if (std::abs(fps - b * 1000.0 / 1001.0) < 0.005) return {b * 1000, 1001};
+  }
+  return {int(std::lround(fps * 1000)), 1000};
+}
+
+}  // namespace playout::ndi
