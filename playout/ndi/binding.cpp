@@ -7,14 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "playout/ndi/search.h"
-
 namespace playout::ndi {
 
 namespace {
 
 // The runtime may keep the name pointer it was given, so every name stays for good.
-const char* keptName(std::string_view name) {
+const char* keptName(const std::string& name) {
   static std::mutex mu;
   static auto* names = new std::list<std::string>;
   std::lock_guard lock(mu);
@@ -28,18 +26,18 @@ bool absentFile(const std::string& path) {
 
 }  // namespace
 
-void Sender::Send(std::span<const uint8_t> frame, int width, int height, int stride, uint32_t fourCC, double fps) {
-  if (width <= 0 || height <= 0 || stride <= 0 || frame.size() < size_t(height) * size_t(stride)) return;
+void Sender::Send(std::span<const uint8_t> frame, int w, int h, int stride, double fps) {
+  if (w <= 0 || h <= 0 || stride <= 0 || frame.size() < size_t(h) * size_t(stride)) return;
   auto [n, d] = Rate(fps);
   std::lock_guard lock(mu_);
   if (!h_) return;
   videoFrame f{
-      .xres = width,
-      .yres = height,
-      .FourCC = fourCC,
+      .xres = w,
+      .yres = h,
+      .FourCC = kBGRX,
       .frame_rate_N = n,
       .frame_rate_D = d,
-      .picture_aspect_ratio = float(width) / float(height),
+      .picture_aspect_ratio = float(w) / float(h),
       .frame_format_type = 1,
       .timecode = std::numeric_limits<int64_t>::max(),  // the runtime makes the timecode
       .p_data = frame.data(),
@@ -50,7 +48,7 @@ void Sender::Send(std::span<const uint8_t> frame, int width, int height, int str
   fn_.send_send_video_v2(h_, &f);
 }
 
-int Sender::Connections() {
+int64_t Sender::Connections() {
   std::lock_guard lock(mu_);
   return h_ ? fn_.send_get_no_connections(h_, 0) : 0;
 }
@@ -69,11 +67,13 @@ void Sender::Close() {
   h_ = nullptr;
 }
 
-Result<std::string> Runtime::load(const std::vector<std::string>& paths) {
+Runtime::Runtime(searchList paths) : paths_(std::move(paths)) {}
+
+Result<std::string> Runtime::find() {
   std::lock_guard lock(mu_);
   if (lib_) return lib_->version;
   std::optional<std::pair<std::string, Error>> first;
-  for (const auto& path : paths) {
+  for (const auto& path : paths_()) {
     if (absentFile(path)) continue;
     auto lib = open(path);
     if (lib) {
@@ -90,8 +90,8 @@ Result<std::string> Runtime::load(const std::vector<std::string>& paths) {
   return std::unexpected(std::move(e));
 }
 
-Result<std::unique_ptr<Sender>> Runtime::newSender(std::string_view name, const std::vector<std::string>& paths) {
-  if (auto v = load(paths); !v) return std::unexpected(std::move(v.error()));
+Result<std::shared_ptr<Sender>> Runtime::source(const std::string& name) {
+  if (auto v = find(); !v) return std::unexpected(std::move(v.error()));
   // Loaded for good: the entry points no longer change.
   sendCreate settings{
       .p_ndi_name = keptName(name),
@@ -101,17 +101,20 @@ Result<std::unique_ptr<Sender>> Runtime::newSender(std::string_view name, const 
   };
   void* h = lib_->fn.send_create(&settings);
   if (!h) return std::unexpected(Error(errNoSource));
-  return std::make_unique<Sender>(lib_->fn, h);
+  return std::make_shared<Sender>(lib_->fn, h);
 }
 
-Runtime& theRuntime() {
-  static auto* r = new Runtime;  // never destroyed: sources may outlive static destruction
-  return *r;
+core::Result<std::string> Runtime::Load() {
+  auto v = find();
+  if (!v) return core::fail(std::move(v.error().message));
+  return std::move(*v);
 }
 
-Result<std::string> Load() { return theRuntime().load(candidates()); }
-
-Result<std::unique_ptr<Sender>> NewSender(std::string_view name) { return theRuntime().newSender(name, candidates()); }
+core::Result<std::shared_ptr<ndiSender>> Runtime::NewSender(const std::string& name) {
+  auto s = source(name);
+  if (!s) return core::fail(std::move(s.error().message));
+  return std::move(*s);
+}
 
 std::pair<int, int> Rate(double fps) {
   if (!(fps > 0)) fps = 50;

@@ -123,7 +123,10 @@ TEST_F(NDITest, LoadOrderAndFailures) {
       {"absent skipped", {absent, complete}, "fake 6.0", "", nullptr},
       {"old, then complete", {old, complete}, "fake 6.0", "", nullptr},
       {"only old", {absent, old}, "", "couldn't open the NDI Runtime (" + old + "): it's older than NDI 5", &errTooOld},
-      {"first failure kept", {old, garbage}, "", "couldn't open the NDI Runtime (" + old + "): it's older than NDI 5",
+      {"first failure kept",
+       {old, garbage},
+       "",
+       "couldn't open the NDI Runtime (" + old + "): it's older than NDI 5",
        &errTooOld},
       {"not a library, then complete", {garbage, complete}, "fake 6.0", "", nullptr},
       {"won't start ends the search",
@@ -133,8 +136,8 @@ TEST_F(NDITest, LoadOrderAndFailures) {
        &errNoStart},
   };
   for (const auto& c : cases) {
-    Runtime r;
-    auto got = r.load(c.paths);
+    Runtime r([&] { return c.paths; });
+    auto got = r.find();
     if (!c.version.empty()) {
       ASSERT_TRUE(got) << c.name << ": " << got.error().message;
       EXPECT_EQ(*got, c.version) << c.name;
@@ -142,28 +145,27 @@ TEST_F(NDITest, LoadOrderAndFailures) {
     }
     ASSERT_FALSE(got) << c.name;
     EXPECT_EQ(got.error().message, c.message) << c.name;
-    if (c.cause) {
-      EXPECT_TRUE(is(got.error(), *c.cause)) << c.name;
-    }
+    if (c.cause) { EXPECT_TRUE(is(got.error(), *c.cause)) << c.name; }
     EXPECT_FALSE(is(got.error(), errNoSource)) << c.name;
   }
 
   // A file that is not a library keeps the loader's own words after its path.
-  Runtime r;
-  auto got = r.load({garbage});
+  Runtime r([&] { return std::vector{garbage}; });
+  auto got = r.find();
   ASSERT_FALSE(got);
-  EXPECT_TRUE(got.error().message.starts_with("couldn't open the NDI Runtime (" + garbage + "): ")) << got.error().message;
+  EXPECT_TRUE(got.error().message.starts_with("couldn't open the NDI Runtime (" + garbage + "): "))
+      << got.error().message;
   EXPECT_GT(got.error().message.size(), garbage.size() + 34);
 }
 
 TEST_F(NDITest, FailureNotRememberedAndLoadedKept) {
-  Runtime r;
   std::string later = path("later/libndi.so.6");
-  ASSERT_FALSE(r.load({later}));
+  Runtime r([&] { return std::vector{later}; });
+  ASSERT_FALSE(r.find());
   place("complete", "later");
-  EXPECT_EQ(r.load({later}).value_or("failed"), "fake 6.0");
+  EXPECT_EQ(r.find().value_or("failed"), "fake 6.0");
   fs::remove(later);  // loaded for good: no search again
-  EXPECT_EQ(r.load({later}).value_or("failed"), "fake 6.0");
+  EXPECT_EQ(r.find().value_or("failed"), "fake 6.0");
 }
 
 TEST_F(NDITest, ProcessRuntimeFoundOnceInstalled) {
@@ -173,28 +175,28 @@ TEST_F(NDITest, ProcessRuntimeFoundOnceInstalled) {
       fs::exists("/usr/local/lib/libndi.so.6")) {
     GTEST_SKIP() << "an NDI runtime is installed on this machine";
   }
-  auto none = Load();
+  ndiBinding& ndi = systemNDI();
+  auto none = ndi.Load();
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, errNotInstalled.text);
-  EXPECT_TRUE(is(none.error(), errNotInstalled));
 
   // An incomplete runtime in the V6 folder, a complete one in the V5 folder.
   place("old", "six");
-  auto old = Load();
+  auto old = ndi.Load();
   ASSERT_FALSE(old);
-  EXPECT_EQ(old.error().message, "couldn't open the NDI Runtime (" + path("six/libndi.so.6") + "): it's older than NDI 5");
+  EXPECT_EQ(old.error().message,
+            "couldn't open the NDI Runtime (" + path("six/libndi.so.6") + "): it's older than NDI 5");
   place("complete", "five", "libndi.so.5");
-  EXPECT_EQ(Load().value_or("failed"), "fake 6.0");
-  auto s = NewSender("Desk");
+  EXPECT_EQ(ndi.Load().value_or("failed"), "fake 6.0");
+  auto s = ndi.NewSender("Desk");
   ASSERT_TRUE(s) << s.error().message;
   EXPECT_TRUE((*s)->Name().ends_with(" (Desk)"));
 }
 
 TEST_F(NDITest, SenderCallsReachTheRuntime) {
-  Runtime r;
-  std::vector<std::string> paths{place("complete", "rt")};
+  Runtime r([&] { return std::vector{place("complete", "rt")}; });
   setenv("LS_FAKE_NDI_WATCHERS", "3");
-  auto s = r.newSender("Main Bowl", paths);
+  auto s = r.source("Main Bowl");
   ASSERT_TRUE(s) << s.error().message;
   Sender& snd = **s;
 
@@ -206,11 +208,11 @@ TEST_F(NDITest, SenderCallsReachTheRuntime) {
   // 4 × 3 BGRA, first pixel 01 02 03 04.
   std::vector<uint8_t> frame(4 * 3 * 4, 0x80);
   frame[0] = 1, frame[1] = 2, frame[2] = 3, frame[3] = 4;
-  snd.Send(frame, 4, 3, 16, kBGRX, 59.94);
-  snd.Send(std::span(frame).first(frame.size() - 1), 4, 3, 16, kBGRX, 50);  // one byte short
-  snd.Send(frame, 0, 3, 16, kBGRX, 50);
-  snd.Send(frame, 4, 0, 16, kBGRX, 50);
-  snd.Send(frame, 4, 3, 16, kBGRX, 0);
+  snd.Send(frame, 4, 3, 16, 59.94);
+  snd.Send(std::span(frame).first(frame.size() - 1), 4, 3, 16, 50);  // one byte short
+  snd.Send(frame, 0, 3, 16, 50);
+  snd.Send(frame, 4, 0, 16, 50);
+  snd.Send(frame, 4, 3, 16, 0);
   auto got = lines("frames");
   ASSERT_EQ(got.size(), 2u);
   std::istringstream line(got[0]);
@@ -226,7 +228,7 @@ TEST_F(NDITest, SenderCallsReachTheRuntime) {
   snd.Close();
   EXPECT_EQ(snd.Name(), "");
   EXPECT_EQ(snd.Connections(), 0);
-  snd.Send(frame, 4, 3, 16, kBGRX, 50);
+  snd.Send(frame, 4, 3, 16, 50);
   EXPECT_EQ(lines("frames").size(), 2u);
   EXPECT_EQ(lines("calls"), (std::vector<std::string>{"create Main Bowl groups=none clock_video=0 clock_audio=0",
                                                       "destroy " + std::string(host) + " (Main Bowl)"}));
@@ -235,18 +237,38 @@ TEST_F(NDITest, SenderCallsReachTheRuntime) {
 }
 
 TEST_F(NDITest, RefusedSourceAndUnloadedRuntime) {
-  Runtime r;
-  std::vector<std::string> paths{place("complete", "rt")};
+  Runtime r([&] { return std::vector{place("complete", "rt")}; });
   setenv("LS_FAKE_NDI_REFUSE", "Taken");
-  auto s = r.newSender("Taken", paths);
+  auto s = r.source("Taken");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().message, errNoSource.text);
   EXPECT_TRUE(is(s.error(), errNoSource));
-
-  Runtime none;
-  auto n = none.newSender("Desk", {path("absent/libndi.so.6")});
+  auto n = r.NewSender("Taken");
   ASSERT_FALSE(n);
-  EXPECT_EQ(n.error().message, errNotInstalled.text);
+  EXPECT_EQ(n.error().message, errNoSource.text);
+
+  Runtime none([&] { return std::vector{path("absent/libndi.so.6")}; });
+  auto m = none.NewSender("Desk");
+  ASSERT_FALSE(m);
+  EXPECT_EQ(m.error().message, errNotInstalled.text);
+}
+
+TEST_F(NDITest, SinkSendsWholeRowsOfBGRA) {
+  Runtime r([&] { return std::vector{place("complete", "rt")}; });
+  auto s = r.NewSender("Desk");
+  ASSERT_TRUE(s) << s.error().message;
+  ndiSink sink(*s);
+  std::vector<uint8_t> frame(320 * 180 * 4, 0);
+  frame[0] = 0xff, frame[3] = 0xff;  // blue, opaque
+  sink.send(frame, 320, 180, 50);
+  sink.send(std::span(frame).first(frame.size() - 1), 320, 180, 50);
+  sink.close();
+  sink.send(frame, 320, 180, 50);
+  EXPECT_EQ(sink.watchers(), 0);
+  auto got = lines("frames");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find(" 320 180 BGRX 50000/1000 1280 9223372036854775807 ff0000ff "), std::string::npos) << got[0];
+  EXPECT_EQ(lines("calls").size(), 2u);
 }
 
 }  // namespace
