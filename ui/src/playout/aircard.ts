@@ -29,9 +29,10 @@ function drawCues(): void {
     cueShape = shape;
     cueRows = show.cues.map((cue, i) => {
       const line = el("span", { class: "po-cue-line" });
-      const button = el("button", { type: "button", class: "po-cue", style: `--cue:${cueColour(cue, i)}`, onclick: () => void go({ kind: "cue", id: cue.id }) },
+      const button = el("button", { type: "button", class: "po-cue", onclick: () => void go({ kind: "cue", id: cue.id }) },
         i < 9 ? el("span", { class: "po-key", text: String(i + 1) }) : null,
         el("span", { class: "po-cue-name", text: cue.name || "Cue" }), line);
+      button.style.setProperty("--cue", cueColour(cue, i));
       return { button, line };
     });
     replace(cueButtons, ...cueRows.map((r) => r.button));

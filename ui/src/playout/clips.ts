@@ -5,9 +5,9 @@ import type { PlayClip } from "./types";
 export const cueColours = ["#16a34a", "#2563eb", "#9333ea", "#ea580c", "#db2777", "#0891b2", "#ca8a04", "#dc2626", "#4f46e5"];
 export const ribbonColours = ["#22d3ee", "#f59e0b", "#a78bfa", "#34d399", "#f472b6", "#60a5fa", "#facc15"];
 
-/** Returns the colour of the cue at a position: its own, else the position's. */
+/** Returns the colour of the cue at a position: its own when it is one ("#" and six hex digits), else the position's. */
 export function cueColour(cue: PlayClip, index: number): string {
-  return cue.colour || cueColours[index % cueColours.length];
+  return /^#[0-9a-fA-F]{6}$/.test(cue.colour ?? "") ? cue.colour! : cueColours[index % cueColours.length];
 }
 
 /** Returns a new clip id: "c", the time in milliseconds in base 36 and four random base-36 characters. */

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { Screen } from "../picker/screen";
 import { canvasForm, readCanvas } from "./canvas";
-import { mergePicked, newClipId, newCue, type PickedClip } from "./clips";
+import { cueColour, mergePicked, newClipId, newCue, type PickedClip } from "./clips";
 import { chooseDisplay, displayOptions } from "./displays";
 import { keyCommand, takesTyping } from "./keys";
 import { offeredPeriods, type DeskPlaylist, playlistNote, replaceQuestion, stopLogging } from "./periods";
@@ -197,6 +197,9 @@ test("clips: desk ids, new cues, picked files merged", () => {
   for (let i = 0; i < 10; i++) cues.push(newCue(cues));
   assert.deepEqual(cues.slice(0, 2).map((c) => [c.name, c.mode, c.colour, c.files]), [["Cue 1", "once", "#16a34a", {}], ["Cue 2", "once", "#2563eb", {}]]);
   assert.equal(cues[9].colour, "#16a34a", "colours by position modulo 9");
+  const colours: [string | undefined, number, string][] = [["#ABCdef", 0, "#ABCdef"], [undefined, 10, "#2563eb"], ["", 2, "#9333ea"],
+    ["red", 0, "#16a34a"], ["#123456; background: url(x)", 1, "#2563eb"]];
+  for (const [colour, i, want] of colours) assert.equal(cueColour({ id: "c", name: "", files: {}, colour }, i), want, String(colour));
   assert.equal(new Set(cues.map((c) => c.id)).size, 10);
 
   const picked: PickedClip[] = [{ name: "Bank", files: { Bowl: "/v/Bank_1920x80.mp4", Fascia: "/v/Bank_640x64.mp4" } }, { name: "Other", files: { Bowl: "/v/Other.mp4" } }];
