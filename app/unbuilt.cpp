@@ -17,15 +17,8 @@ struct unbuiltRoute {
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Design studio
     {"/api/design/names", false},
-    {"/api/design/video/pick", false},
-    {"/api/design/video/add", false},
-    {"/api/design/video/upload", false},
-    {"/api/design/video/status", false},
-    {"/api/design/video/frame", true},
     {"/api/design/names/progress", false},
     {"/api/design/names/cancel", false},
-    {"/api/fonts", false},
-    {"/api/fonts/file", true},
     // Online services
     {"/api/feed/check", false},
     {"/api/feed/soon", false},

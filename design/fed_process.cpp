@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
 #include "media/ffmpeg.h"
 
 namespace design {
@@ -83,6 +84,14 @@ std::string fedProcess::errors() const {
 std::string exitText(const core::proc::Exit& e) {
   if (e.signal) return fmt::format("signal: {}", ::strsignal(e.signal));
   return fmt::format("exit status {}", e.code);
+}
+
+std::string lastLine(const std::string& errors, const std::string& why) {
+  auto lines = core::splitLines(core::jsTrim(errors));
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (std::string_view l = core::jsTrim(*it); !l.empty()) return std::string(l);
+  }
+  return why;
 }
 
 }  // namespace design

@@ -58,4 +58,7 @@ class fedProcess {
 // Returns an exit as a short text: "exit status 1", "signal: Killed".
 std::string exitText(const core::proc::Exit& e);
 
+// Returns the last non-empty line of ffmpeg's trimmed error output, else why.
+std::string lastLine(const std::string& errors, const std::string& why);
+
 }  // namespace design

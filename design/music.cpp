@@ -43,15 +43,6 @@ constexpr size_t kBlockBytes = kHop * sizeof(float);  // 960 bytes, 10 ms at 24 
 
 std::string fileName(const std::string& path) { return stdfs::path(path).filename().string(); }
 
-// The last non-empty line of ffmpeg's trimmed error output, else why.
-std::string lastLine(const std::string& errors, const std::string& why) {
-  auto lines = core::splitLines(core::jsTrim(errors));
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (std::string_view l = core::jsTrim(*it); !l.empty()) return std::string(l);
-  }
-  return why;
-}
-
 // Removes a file on every way out unless it was renamed away.
 struct tempFile {
   std::string path;

@@ -2,10 +2,12 @@
 
 #include "design/build.h"
 #include "design/folders.h"
+#include "design/fonts.h"
 #include "design/frame_pipe.h"
 #include "design/kits.h"
 #include "design/music.h"
 #include "design/stream.h"
+#include "design/videos.h"
 
 namespace design {
 
@@ -34,6 +36,22 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/kits", app::api(a, [](const app::Request&) -> Result { return kitsList(); }));
   routes.handle("/api/kits/save", app::api(a, [](const app::Request& req) { return kitSave(req); }));
   routes.handle("/api/kits/delete", app::api(a, [](const app::Request& req) { return kitDelete(req); }));
+
+  auto* fonts = new fontCatalogue(a);
+  routes.handle("/api/fonts",
+                app::api(a, [fonts](const app::Request& req) -> Result { return fonts->fontsInfo(req); }));
+  routes.handle("/api/fonts/file",
+                [fonts](const app::Request& req, httplib::Response& res) { fonts->fontFile(req, res); });
+
+  auto* videos = new videoTable(a, videoBudget());
+  routes.handle("/api/design/video/pick", app::api(a, [videos](const app::Request& req) { return videos->pick(req); }));
+  routes.handle("/api/design/video/add", app::api(a, [videos](const app::Request& req) { return videos->add(req); }));
+  routes.handle("/api/design/video/upload",
+                app::api(a, [videos](const app::Request& req) { return videos->videoUpload(req); }));
+  routes.handle("/api/design/video/status",
+                app::api(a, [videos](const app::Request& req) { return videos->videoStatus(req); }));
+  routes.handle("/api/design/video/frame",
+                [videos](const app::Request& req, httplib::Response& res) { videos->videoFrame(req, res); });
 
   auto* streams = new streamTable(a);
   routes.handle("/api/design/stream/open",
