@@ -49,6 +49,9 @@ test('a match day edited, planned, made, saved, opened and reported from the pag
       await page.keyboard.press('Tab');
       await page.keyboard.type('03142026');
       assert.equal(await section.locator('#plDate').inputValue(), '2026-03-14');
+      await section.locator('#plKick').click({ position: { x: 10, y: 10 } });
+      await page.keyboard.type('0300P');
+      assert.equal(await section.locator('#plKick').inputValue(), '15:00');
       await section.locator('#plVenue').selectOption({ label: 'Test Arena (AFL)' });
       await section.locator('#plScr').getByText('Ribbon (1920 × 64)').waitFor();
 
@@ -122,13 +125,24 @@ test('a match day edited, planned, made, saved, opened and reported from the pag
       assert.ok(Math.abs(seconds(path.join(folder, made[0])) - 15) < 0.1);
       await page.waitForFunction(() => !document.getElementById('plMake').disabled);
 
+      // Without a running screen there is nothing to make.
+      const ribbon = section.locator('#plScr').getByLabel('Ribbon (1920 × 64)');
+      await ribbon.uncheck();
+      await first.getByText('Pick the venue first.').waitFor();
+      await page.waitForFunction(() => document.getElementById('plMake').disabled);
+      await ribbon.check();
+      await first.locator('.pl-mark').getByText('✓ 1920 × 64: Acme_1920x64.mp4').waitFor();
+      await page.waitForFunction(() => !document.getElementById('plMake').disabled);
+
       // Save, then the proof of play from the schedule.
       await section.locator('#plSave').click();
       const done = section.locator('#plDone');
       await done.getByText('Saved the playlist and its schedule.').waitFor();
       await done.getByText('Derby Day 2026-03-14.lsplaylist · Derby Day 2026-03-14 schedule.csv').waitFor();
       const saved = path.join(folder, 'Derby Day 2026-03-14.lsplaylist');
-      assert.ok(fs.existsSync(saved) && fs.existsSync(path.join(folder, 'Derby Day 2026-03-14 schedule.csv')));
+      const schedule = fs.readFileSync(path.join(folder, 'Derby Day 2026-03-14 schedule.csv'), 'utf8').split('\n');
+      assert.equal(schedule[2].split(',').slice(0, 5).join(','), 'Match,2,0:05,15:00:05,Bolt <i>Energy</i>');
+      assert.ok(fs.existsSync(saved));
       await section.locator('#plReport').click();
       await done.getByText('Proof of play made from the schedule (no plays were logged for this match).').waitFor();
       await section.getByText('No plays logged for this match yet', { exact: false }).waitFor();

@@ -57,7 +57,8 @@ function drawScreens(): void {
       if (!box.checked) rest.push(key);
       if (rest.length) w.skip = rest;
       else delete w.skip;
-      reshaped();
+      edited();
+      drawSponsors();
     });
     return el("label", {}, box, ` ${s.screen || key} (${s.w} × ${s.h})`);
   });

@@ -94,10 +94,9 @@ export function working(): WorkingPlaylist {
   return doc;
 }
 
-/** Replaces the working playlist (a new or an opened one) and stores it. */
+/** Replaces the working playlist (a new or an opened one); the caller stores it. */
 export function replaceWorking(next: WorkingPlaylist): void {
   doc = next;
-  storeWorking();
 }
 
 const listeners: (() => void)[] = [];
