@@ -29,14 +29,16 @@ export const openButton = el("button", { type: "button", id: "plOpen", text: "Op
 export const newButton = el("button", { type: "button", id: "plNew", text: "Start a new playlist" });
 
 let making = false;
+/** The buttons whose call is under way: a plan answer meanwhile leaves them off. */
+const busyNow = new Set<HTMLButtonElement>();
 
 /** Sets the three buttons from the latest plan, the job and the running screens. */
 export function setButtons(): void {
   const b = buttonStates(plan.latest, jobFollowing() || making, currentPlaylist().screens.length);
   makeButton.disabled = b.make.disabled;
   makeButton.title = b.make.title;
-  saveButton.disabled = b.saveReport;
-  reportButton.disabled = b.saveReport;
+  saveButton.disabled = b.saveReport || busyNow.has(saveButton);
+  reportButton.disabled = b.saveReport || busyNow.has(reportButton);
 }
 
 /** Shows a result: the text, the written files' names and the link that reveals the first file. */
@@ -53,7 +55,9 @@ function showDone(text: string, answer: { folder?: string; files?: string[] }): 
 
 /** Runs a button's call with its busy label, then sets the buttons again. */
 async function busy(button: HTMLButtonElement, label: string, action: () => Promise<void>): Promise<void> {
+  busyNow.add(button);
   await busyButton(button, label, action);
+  busyNow.delete(button);
   setButtons();
 }
 
