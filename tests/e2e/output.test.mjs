@@ -149,15 +149,26 @@ test('the output page plays the show and reports it', { timeout: 180000 }, () =>
     show.output.fade = 1;
     await app.api('/api/playout/show', show);
     mark = reports.length;
+    // Sampled in the page on every frame: a screenshot takes too long on a busy machine.
+    const sampled = page.evaluate(() => new Promise((done) => {
+      const samples = [];
+      const end = performance.now() + 4000;
+      const tick = () => {
+        const o = [...document.querySelectorAll('video')].map((v) => Number(getComputedStyle(v).opacity));
+        samples.push(o);
+        const mixed = samples.some((x) => x.filter((y) => y > 0.3 && y < 0.7).length === 2);
+        const settled = o.filter((y) => y > 0).length === 1;
+        if (performance.now() < end && !(mixed && settled)) requestAnimationFrame(tick); else done(samples);
+      };
+      requestAnimationFrame(tick);
+    }));
     await go({ kind: 'loop', index: 0 });
-    const fading = await until('red fading in', () => reported((r) => r.now?.id === 'red', mark));
-    await sleep(Math.max(0, fading.t + 450 - Date.now()));
-    const mid = await pixel(page, 10, 10);
-    // Red at p over yellow at 1 − p over black: about (191, 64, 0) half way.
-    assert.ok(mid[0] > 150 && mid[1] > 25 && mid[1] < 150 && mid[2] < 30, `half way: ${mid}`);
+    await until('red fading in', () => reported((r) => r.now?.id === 'red', mark));
     assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('video.on')).transitionDuration), '1s');
-    await sleep(800);
-    assert.ok(near(await pixel(page, 10, 10), colours.red));
+    // Red at p over yellow at 1 − p: half way both show.
+    const samples = await sampled;
+    assert.ok(samples.some((o) => o.filter((x) => x > 0.3 && x < 0.7).length === 2), 'no frame showed both clips half way');
+    assert.deepEqual(samples.at(-1).filter((x) => x > 0), [1], 'the fade ends with one clip fully shown');
 
     // A window smaller than the output shows the whole picture shrunk, and says so.
     await page.setViewportSize({ width: 200, height: 150 });
