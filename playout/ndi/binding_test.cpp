@@ -129,6 +129,7 @@ TEST_F(NDITest, LoadOrderAndFailures) {
        "couldn't open the NDI Runtime (" + old + "): it's older than NDI 5",
        &errTooOld},
       {"not a library, then complete", {garbage, complete}, "fake 6.0", "", nullptr},
+      {"a relative name is tried", {"libndi-nowhere.so.6", complete}, "fake 6.0", "", nullptr},
       {"won't start ends the search",
        {nostart, complete},
        "",
@@ -176,6 +177,7 @@ TEST_F(NDITest, ProcessRuntimeFoundOnceInstalled) {
     GTEST_SKIP() << "an NDI runtime is installed on this machine";
   }
   ndiBinding& ndi = systemNDI();
+  setenv("LUMASTRIDER_NDI_LIB", path("absent/libndi.so.6"));  // skipped: nothing there
   auto none = ndi.Load();
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, errNotInstalled.text);
