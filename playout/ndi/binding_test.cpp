@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,27 @@ TEST_F(NDITest, SenderCallsReachTheRuntime) {
   EXPECT_EQ(lines("calls"), (std::vector<std::string>{"create Main Bowl groups=none clock_video=0 clock_audio=0",
                                                       "destroy " + std::string(host) + " (Main Bowl)"}));
   s->reset();  // the destructor closes nothing more
+  EXPECT_EQ(lines("calls").size(), 2u);
+}
+
+TEST_F(NDITest, CloseWhileTheClockSends) {
+  Runtime r([&] { return std::vector{place("complete", "rt")}; });
+  auto s = r.source("Desk");
+  ASSERT_TRUE(s) << s.error().message;
+  std::vector<uint8_t> frame(64 * 36 * 4, 7);
+  std::atomic<int> sent = 0;
+  std::atomic<bool> stop = false;
+  std::thread clock([&] {
+    while (!stop) (*s)->Send(frame, 64, 36, 256, 50), ++sent;
+  });
+  while (sent < 20) std::this_thread::yield();
+  (*s)->Close();
+  size_t atClose = lines("frames").size();
+  for (int more = sent + 50; sent < more;) std::this_thread::yield();
+  stop = true;
+  clock.join();
+  EXPECT_GE(atClose, 20u);
+  EXPECT_EQ(lines("frames").size(), atClose);
   EXPECT_EQ(lines("calls").size(), 2u);
 }
 
