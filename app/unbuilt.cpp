@@ -15,10 +15,6 @@ struct unbuiltRoute {
 };
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
-    // Design studio
-    {"/api/design/names", false},
-    {"/api/design/names/progress", false},
-    {"/api/design/names/cancel", false},
     // Online services
     {"/api/feed/check", false},
     {"/api/feed/soon", false},

@@ -118,8 +118,7 @@ core::Result<std::vector<fontTable>> fontTables(const fontSource& f, uint64_t of
   return dir;
 }
 
-std::string readTable(const fontSource& f, const std::vector<fontTable>& dir, std::string_view tag,
-                      uint32_t largest) {
+std::string readTable(const fontSource& f, const std::vector<fontTable>& dir, std::string_view tag, uint32_t largest) {
   for (const auto& t : dir) {
     if (t.tag != tag || t.length < 1 || t.length > largest) continue;
     auto bytes = f.read(t.offset, t.length);

@@ -108,11 +108,11 @@ TEST_F(FontFiles, WeightsAndSlopes) {
     int weight;
     bool italic;
   } cases[] = {
-      {"Regular", 350, false, 400, false}, {"Regular", 360, false, 400, false},
-      {"Regular", 349, false, 300, false}, {"Regular", 0, false, 400, false},
-      {"Regular", 5, false, 500, false},   {"Bold Italic", 400, false, 700, true},
-      {"SemiBold", 600, false, 600, false}, {"Bold-Condensed", 500, false, 500, false},
-      {"Oblique", 400, false, 400, true},  {"Regular", 400, true, 400, true},
+      {"Regular", 350, false, 400, false},   {"Regular", 360, false, 400, false},
+      {"Regular", 349, false, 300, false},   {"Regular", 0, false, 400, false},
+      {"Regular", 5, false, 500, false},     {"Bold Italic", 400, false, 700, true},
+      {"SemiBold", 600, false, 600, false},  {"Bold-Condensed", 500, false, 500, false},
+      {"Oblique", 400, false, 400, true},    {"Regular", 400, true, 400, true},
       {"ExtraBold", 800, false, 800, false},
   };
   for (const auto& c : cases) {
@@ -144,9 +144,8 @@ TEST_F(FontFiles, NamesByPlatformRank) {
   EXPECT_EQ(names[16], "Typo");
   EXPECT_EQ(names.count(17), 0u);
   // A typographic family wins; its empty style falls back to name 2.
-  std::string typo = nameTable({{3, 1, 0x409, 1, utf16("Fam Light")},
-                                {3, 1, 0x409, 2, utf16("Regular")},
-                                {3, 1, 0x409, 16, utf16("Fam")}});
+  std::string typo = nameTable(
+      {{3, 1, 0x409, 1, utf16("Fam Light")}, {3, 1, 0x409, 2, utf16("Regular")}, {3, 1, 0x409, 16, utf16("Fam")}});
   fontFace f = only(sfnt({{"name", typo}}));
   EXPECT_EQ(f.family, "Fam");
   EXPECT_EQ(f.style, "Regular");
@@ -236,9 +235,10 @@ TEST_F(FontFiles, ScanOrderFamiliesAndLoops) {
   // Italic sorts after every upright face, whatever its weight.
   auto families = fontFamilies(faces);
   ASSERT_EQ(families.size(), 2u);
-  EXPECT_EQ(families[0].dump(),
-            R"({"name":"Alpha","user":true,"faces":[{"id":0,"style":"Regular","weight":400,"italic":false,"user":true,"size":)" +
-                std::to_string(faces[0].size) + "}]}");
+  EXPECT_EQ(
+      families[0].dump(),
+      R"({"name":"Alpha","user":true,"faces":[{"id":0,"style":"Regular","weight":400,"italic":false,"user":true,"size":)" +
+          std::to_string(faces[0].size) + "}]}");
   EXPECT_EQ(families[1]["name"], "Beta");
   EXPECT_EQ(families[1]["faces"].size(), 4u);
   EXPECT_FALSE(families[1]["faces"][0].contains("user"));
@@ -254,12 +254,9 @@ TEST(FontFixtures, MalformedFonts) {
     int faces;          // -1: the file is refused
     std::string serve;  // what serving its first face answers; empty: served
   } cases[] = {
-      {"font-directory-past-end.ttf", 0, ""},
-      {"font-table-offset-wraps.ttf", 0, ""},
-      {"font-collection-offsets-past-end.ttc", 0, ""},
-      {"font-collection-count-huge.ttc", -1, ""},
-      {"font-tables-overlap.ttc", 1, "damaged font"},
-      {"font-name-records-past-end.ttf", 1, ""},
+      {"font-directory-past-end.ttf", 0, ""},          {"font-table-offset-wraps.ttf", 0, ""},
+      {"font-collection-offsets-past-end.ttc", 0, ""}, {"font-collection-count-huge.ttc", -1, ""},
+      {"font-tables-overlap.ttc", 1, "damaged font"},  {"font-name-records-past-end.ttf", 1, ""},
   };
   for (const auto& c : cases) {
     auto faces = readFontFile((dir / c.file).string());

@@ -6,6 +6,7 @@
 #include "design/frame_pipe.h"
 #include "design/kits.h"
 #include "design/music.h"
+#include "design/names.h"
 #include "design/stream.h"
 #include "design/videos.h"
 
@@ -36,6 +37,13 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/kits", app::api(a, [](const app::Request&) -> Result { return kitsList(); }));
   routes.handle("/api/kits/save", app::api(a, [](const app::Request& req) { return kitSave(req); }));
   routes.handle("/api/kits/delete", app::api(a, [](const app::Request& req) { return kitDelete(req); }));
+
+  auto* names = new namesCrawl(a);
+  routes.handle("/api/design/names", app::api(a, [names](const app::Request& req) { return names->designNames(req); }));
+  routes.handle("/api/design/names/progress",
+                app::api(a, [names](const app::Request&) -> Result { return names->namesProgress(); }));
+  routes.handle("/api/design/names/cancel",
+                app::api(a, [names](const app::Request&) -> Result { return names->namesCancel(); }));
 
   auto* fonts = new fontCatalogue(a);
   routes.handle("/api/fonts",

@@ -99,10 +99,23 @@ double videoRate(double srcFps) {
 }
 
 std::vector<std::string> videoArgs(const videoClip& c, const std::string& folder, double seconds) {
-  std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-v", "error", "-i", media::ffmpegInput(c.path),
-                                "-map", "0:v:0", "-an", "-sn", "-dn", "-t", fmt::format("{:.3f}", seconds), "-vf",
-                                fmt::format("fps={},scale={}:{}:flags=lanczos,setsar=1", media::fmtFPS(c.fps), c.pw,
-                                            c.ph)};
+  std::vector<std::string> args{
+      "-hide_banner",
+      "-nostdin",
+      "-y",
+      "-v",
+      "error",
+      "-i",
+      media::ffmpegInput(c.path),
+      "-map",
+      "0:v:0",
+      "-an",
+      "-sn",
+      "-dn",
+      "-t",
+      fmt::format("{:.3f}", seconds),
+      "-vf",
+      fmt::format("fps={},scale={}:{}:flags=lanczos,setsar=1", media::fmtFPS(c.fps), c.pw, c.ph)};
   if (c.alpha) args.insert(args.end(), {"-pix_fmt", "rgba", "-c:v", "png", "-compression_level", "1"});
   else args.insert(args.end(), {"-pix_fmt", "yuvj444p", "-c:v", "mjpeg", "-q:v", "2"});
   args.insert(args.end(), {"-f", "image2", "-atomic_writing", "1", "-start_number", "0",

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <condition_variable>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -288,8 +288,8 @@ void videoTable::watch(std::shared_ptr<videoJob> job, double seconds, std::funct
           tick.wait_for(lock, done, 1s, [] { return false; });
         }
         if (done.stop_requested()) return;
-        for (std::string f; ::access((f = (stdfs::path(job->dir) / frameName(counted, c.ext)).string()).c_str(),
-                                     F_OK) == 0;
+        for (std::string f;
+             ::access((f = (stdfs::path(job->dir) / frameName(counted, c.ext)).string()).c_str(), F_OK) == 0;
              ++counted) {
           bytes += fileSize(f);
         }
@@ -326,8 +326,8 @@ void videoTable::watch(std::shared_ptr<videoJob> job, double seconds, std::funct
   if (overBudget && count > 0) {
     clip.frames = count;
     clip.done = true;
-    clip.note = fmt::format("this video is too big to keep whole: only its first {:.1f} s are used",
-                            double(count) / clip.fps);
+    clip.note =
+        fmt::format("this video is too big to keep whole: only its first {:.1f} s are used", double(count) / clip.fps);
     (void)core::fs::atomicWrite(stdfs::path(job->dir) / "done.json", core::json::dump(toJSON(clip)).value_or(""));
     const videoClip stored = clip;
     lock.unlock();
@@ -366,10 +366,16 @@ core::Result<core::json::Value> videoTable::add(const app::Request& req) {
   return videoOpen(b->Path, b->MaxH);
 }
 
+std::optional<videoClip> videoTable::clipOf(const std::string& id) {
+  auto job = find(id);
+  if (!job) return std::nullopt;
+  return snapshot(*job);
+}
+
 core::Result<core::json::Value> videoTable::videoStatus(const app::Request& req) {
-  auto job = find(req.query("id"));
-  if (!job) return core::fail(std::string(kNotOpen));
-  const videoClip c = snapshot(*job);
+  auto found = clipOf(req.query("id"));
+  if (!found) return core::fail(std::string(kNotOpen));
+  const videoClip& c = *found;
   return core::json::Writer()
       .put("done", c.done)
       .put("error", c.error)

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -49,6 +50,9 @@ class videoTable {
 
   // Opens a video by path for pictures at most maxH high.
   core::Result<core::json::Value> videoOpen(const std::string& path, int64_t maxH);
+
+  // Returns a snapshot of the clip of id, or nothing when it isn't open.
+  std::optional<videoClip> clipOf(const std::string& id);
 
   // "/api/design/video/pick", "/add", "/upload" and "/status".
   core::Result<core::json::Value> pick(const app::Request& req);

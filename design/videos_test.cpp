@@ -16,8 +16,8 @@ TEST(Videos, PictureSize) {
   struct {
     int64_t w, h, maxH, pw, ph;
   } cases[] = {
-      {3840, 2160, 540, 960, 540},   {3840, 2160, 0, 2730, 1536}, {3840, 2160, 5000, 2730, 1536},
-      {20000, 100, 2160, 16384, 82}, {64, 36, 1080, 64, 36},     {1, 1, 0, 2, 2},
+      {3840, 2160, 540, 960, 540},    {3840, 2160, 0, 2730, 1536}, {3840, 2160, 5000, 2730, 1536},
+      {20000, 100, 2160, 16384, 82},  {64, 36, 1080, 64, 36},      {1, 1, 0, 2, 2},
       {1921, 1081, 1080, 1920, 1080},
   };
   for (const auto& c : cases) {
@@ -55,11 +55,35 @@ TEST(Videos, KeyAndArguments) {
   }
   videoClip c{.path = "/v/a.mp4", .pw = 960, .ph = 540, .fps = 30000.0 / 1001, .ext = "jpg"};
   auto args = videoArgs(c, "/cache/k", 299.9996);
-  const std::vector<std::string> want{"-hide_banner", "-nostdin", "-y", "-v", "error", "-i", "file:/v/a.mp4",
-                                      "-map", "0:v:0", "-an", "-sn", "-dn", "-t", "300.000", "-vf",
-                                      "fps=30000/1001,scale=960:540:flags=lanczos,setsar=1", "-pix_fmt",
-                                      "yuvj444p", "-c:v", "mjpeg", "-q:v", "2", "-f", "image2",
-                                      "-atomic_writing", "1", "-start_number", "0", "file:/cache/k/%06d.jpg"};
+  const std::vector<std::string> want{"-hide_banner",
+                                      "-nostdin",
+                                      "-y",
+                                      "-v",
+                                      "error",
+                                      "-i",
+                                      "file:/v/a.mp4",
+                                      "-map",
+                                      "0:v:0",
+                                      "-an",
+                                      "-sn",
+                                      "-dn",
+                                      "-t",
+                                      "300.000",
+                                      "-vf",
+                                      "fps=30000/1001,scale=960:540:flags=lanczos,setsar=1",
+                                      "-pix_fmt",
+                                      "yuvj444p",
+                                      "-c:v",
+                                      "mjpeg",
+                                      "-q:v",
+                                      "2",
+                                      "-f",
+                                      "image2",
+                                      "-atomic_writing",
+                                      "1",
+                                      "-start_number",
+                                      "0",
+                                      "file:/cache/k/%06d.jpg"};
   EXPECT_EQ(args, want);
   c.alpha = true;
   c.ext = "png";
