@@ -41,7 +41,7 @@ export class Player {
   loopAt = 0;
   private current: Current | null = null;
   private token = 0;
-  private pending: HTMLVideoElement | null = null; // waiting for its first frame
+  private pending: HTMLVideoElement | null = null; // the newest play's, waiting for its first frame
   private readonly videos = new Map<string, HTMLVideoElement>();
   private readonly fading = new Set<HTMLVideoElement>();
 
@@ -150,11 +150,12 @@ export class Player {
     el.play().catch((err) => console.log("the video didn't start:", err));
     this.pending = el;
     await firstFrame(el);
-    if (this.pending === el) this.pending = null;
     if (token !== this.token) {
-      if (el !== this.current?.el) el.pause();
+      // Overtaken; a newer play may be starting this same element.
+      if (el !== this.current?.el && el !== this.pending) el.pause();
       return;
     }
+    this.pending = null;
     const fade = this.fade();
     el.style.transition = fade ? `opacity ${fade}ms linear` : "none";
     el.style.zIndex = "2";
@@ -198,6 +199,7 @@ export class Player {
   /** Takes whatever is on air off to the black page. */
   black(): void {
     this.token++;
+    this.pending = null;
     const prev = this.current;
     this.current = null;
     // A clip that played to its end is not reported cut because black follows it.
