@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/window.h"
 
 namespace app {
@@ -52,6 +54,35 @@ class FakeHost : public UiHost {
   }
   bool exists() const override { return made_; }
 
+  // The displays it reports, the main window's among them, and a failure of makeOutput.
+  std::vector<Monitor> screens;
+  int mainScreen = 0;
+  std::optional<HostError> outputFailure;
+
+  std::vector<Monitor> monitors() override { return screens; }
+  int mainMonitor() override { return mainScreen; }
+  std::expected<void, HostError> makeOutput(const std::string& title, OutputHooks hooks) override {
+    if (outputFailure) return std::unexpected(*outputFailure);
+    record("make output " + title);
+    hooks_ = std::move(hooks);
+    return {};
+  }
+  void showOutput(const OutputSpec& s) override {
+    record(fmt::format("show {} {},{} {}x{} {}", s.full ? "full" : "window", s.rect.x, s.rect.y, s.rect.w, s.rect.h,
+                       s.url));
+  }
+  void hideOutput() override { record("hide output"); }
+  void dropOutput() override { record("drop output"); }
+  void keepAwake(bool on) override { record(on ? "awake" : "awake off"); }
+
+  // The user presses the output window's close button; its view's process ends.
+  void userCloseOutput() {
+    post([this] { hooks_.closeRequested(); });
+  }
+  void failOutputView() {
+    post([this] { hooks_.viewFailed(); });
+  }
+
   // The user closes the window, answering yes or no when asked first.
   void userClose(bool answerYes) {
     post([this, answerYes] {
@@ -86,6 +117,7 @@ class FakeHost : public UiHost {
   std::vector<std::string> calls_;
   std::atomic<bool> made_{false};
   bool destroyed_ = false;
+  OutputHooks hooks_;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -86,6 +87,30 @@ struct HostError {
   std::string message;
 };
 
+// One display as the platform reports it.
+struct Monitor {
+  std::string name;  // the platform's name for it (GDK: its model, often the connector)
+  Rect rect;         // the whole display on the desktop
+  Rect work;         // less the desktop's panels
+  bool primary = false;
+  double scale = 0;  // effective DPI ÷ 96; 0 when the platform can't tell
+};
+
+// Where the output window goes and what it shows.
+struct OutputSpec {
+  Rect rect;
+  // A full display: no frame, above other windows, off the task bar and pager, never
+  // taking the focus. Otherwise an ordinary window brought to the foreground.
+  bool full = false;
+  std::string url;  // navigation stays within its origin
+};
+
+// What the output window tells its owner, on the window's thread.
+struct OutputHooks {
+  std::function<void()> closeRequested;  // the user closed it: it stays until hidden or dropped
+  std::function<void()> viewFailed;      // its web view ended before a page loaded
+};
+
 // The platform layer of the own window. show, close and post are safe from any thread;
 // everything else runs on the thread that calls run.
 class UiHost {
@@ -104,6 +129,23 @@ class UiHost {
   virtual void post(std::function<void()> fn) = 0;
   // Returns whether the window has been made.
   virtual bool exists() const = 0;
+
+  // The playout's output window, made once beside the main window and sharing its web
+  // context. Window thread only.
+  // Returns the displays in the platform's order.
+  virtual std::vector<Monitor> monitors() = 0;
+  // Returns the position in monitors() of the display nearest the main window, or -1.
+  virtual int mainMonitor() = 0;
+  // Makes the output window and its view, hidden, muted video playing by itself.
+  virtual std::expected<void, HostError> makeOutput(const std::string& title, OutputHooks hooks) = 0;
+  // Restyles, places and shows the output window and navigates its view to spec.url.
+  virtual void showOutput(const OutputSpec& spec) = 0;
+  // Navigates the view to "about:blank" and hides the window.
+  virtual void hideOutput() = 0;
+  // Destroys the output window; the next makeOutput makes a new one.
+  virtual void dropOutput() = 0;
+  // Asks the desktop to keep the display awake, or ends that; best effort.
+  virtual void keepAwake(bool on) = 0;
 };
 
 // A host without a window: nothing is available, and calls do nothing.
@@ -117,6 +159,15 @@ class NullHost : public UiHost {
   void close() override {}
   void post(std::function<void()>) override {}
   bool exists() const override { return false; }
+  std::vector<Monitor> monitors() override { return {}; }
+  int mainMonitor() override { return -1; }
+  std::expected<void, HostError> makeOutput(const std::string&, OutputHooks) override {
+    return std::unexpected(HostError{HostError::window, "no window in this run"});
+  }
+  void showOutput(const OutputSpec&) override {}
+  void hideOutput() override {}
+  void dropOutput() override {}
+  void keepAwake(bool) override {}
 };
 
 // Returns the GTK and WebKitGTK host.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "app/env.h"
 #include "app/window.h"
@@ -96,7 +97,193 @@ class GtkHost final : public UiHost {
 
   bool exists() const override { return made_; }
 
+  std::vector<Monitor> monitors() override {
+    std::vector<Monitor> list;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return list;
+    const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkMonitor* m = gdk_display_get_monitor(display, i);
+      GdkRectangle r, w;
+      gdk_monitor_get_geometry(m, &r);
+      gdk_monitor_get_workarea(m, &w);
+      const char* model = gdk_monitor_get_model(m);
+      list.push_back({.name = model ? model : "",
+                      .rect = {r.x, r.y, r.width, r.height},
+                      .work = {w.x, w.y, w.width, w.height},
+                      .primary = gdk_monitor_is_primary(m) != FALSE,
+                      .scale = dpi > 0 ? gdk_monitor_get_scale_factor(m) * dpi / 96 : 0});
+    }
+    return list;
+  }
+
+  int mainMonitor() override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* own = window_ && !destroyed_ ? gtk_widget_get_window(window_) : nullptr;
+    if (!display || !own) return -1;
+    GdkMonitor* near = gdk_display_get_monitor_at_window(display, own);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      if (gdk_display_get_monitor(display, i) == near) return i;
+    }
+    return -1;
+  }
+
+  std::expected<void, HostError> makeOutput(const std::string& title, OutputHooks hooks) override {
+    if (!view_) return std::unexpected(HostError{HostError::window, "the main window isn't there"});
+    out_ = {};
+    out_.hooks = std::move(hooks);
+    out_.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(out_.window), title.c_str());
+    g_signal_connect(out_.window, "delete-event", G_CALLBACK(onOutputDelete), this);
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
+    // The main window's context: one per data folder.
+    out_.view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                        webkit_web_view_get_context(WEBKIT_WEB_VIEW(view_)), "website-policies",
+                                        policies, nullptr));
+    g_object_unref(policies);
+    if (!out_.view) {
+      dropOutput();
+      return std::unexpected(HostError{HostError::view, "the web view could not be made"});
+    }
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(out_.view));
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    GdkRGBA black{0, 0, 0, 1};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(out_.view), &black);
+    g_signal_connect(out_.view, "context-menu", G_CALLBACK(onOutputMenu), nullptr);
+    g_signal_connect(out_.view, "decide-policy", G_CALLBACK(onOutputPolicy), this);
+    g_signal_connect(out_.view, "load-changed", G_CALLBACK(onOutputLoad), this);
+    g_signal_connect(out_.view, "web-process-terminated", G_CALLBACK(onOutputTerminated), this);
+    gtk_container_add(GTK_CONTAINER(out_.window), out_.view);
+    gtk_widget_show(out_.view);
+    return {};
+  }
+
+  void showOutput(const OutputSpec& spec) override {
+    if (!out_.window) return;
+    GtkWindow* w = GTK_WINDOW(out_.window);
+    out_.url = spec.url;
+    gtk_window_set_decorated(w, !spec.full);
+    gtk_window_set_keep_above(w, spec.full);
+    gtk_window_set_skip_taskbar_hint(w, spec.full);
+    gtk_window_set_skip_pager_hint(w, spec.full);
+    gtk_window_set_accept_focus(w, !spec.full);
+    gtk_window_set_focus_on_map(w, !spec.full);
+    gtk_window_move(w, spec.rect.x, spec.rect.y);
+    gtk_window_resize(w, spec.rect.w, spec.rect.h);
+    gtk_widget_show(out_.window);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(out_.view), spec.url.c_str());
+    if (!spec.full) gtk_window_present(w);
+  }
+
+  void hideOutput() override {
+    if (!out_.window) return;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(out_.view), "about:blank");
+    gtk_widget_hide(out_.window);
+  }
+
+  void dropOutput() override {
+    if (out_.window) gtk_widget_destroy(out_.window);
+    out_ = {};
+  }
+
+  void keepAwake(bool on) override { awake_.set(on); }
+
  private:
+  // The desktop's screensaver inhibit over D-Bus. The desktop holds it as long as the
+  // connection lives and the cookie is not handed back, so both are kept.
+  class ScreenSaverInhibit {
+   public:
+    ~ScreenSaverInhibit() {
+      if (bus_) g_object_unref(bus_);
+    }
+    void set(bool on) {
+      want_ = on;
+      if (on && !cookie_ && !asking_ && connect()) {
+        asking_ = true;
+        g_dbus_connection_call(bus_, kName, kPath, kName, "Inhibit",
+                               g_variant_new("(ss)", "Lumastrider", "Playing out"), G_VARIANT_TYPE("(u)"),
+                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, onInhibit, this);
+      } else if (!on && cookie_) {
+        release(std::exchange(cookie_, 0));
+      }
+    }
+
+   private:
+    static constexpr const char* kName = "org.freedesktop.ScreenSaver";
+    static constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
+
+    bool connect() {
+      if (!bus_ && !failed_) {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        failed_ = !bus_;  // no session bus: nothing to ask, now or later
+      }
+      return bus_ != nullptr;
+    }
+    void release(guint32 cookie) {
+      g_dbus_connection_call(bus_, kName, kPath, kName, "UnInhibit", g_variant_new("(u)", cookie), nullptr,
+                             G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
+    }
+    static void onInhibit(GObject* bus, GAsyncResult* result, gpointer data) {
+      auto* self = static_cast<ScreenSaverInhibit*>(data);
+      self->asking_ = false;
+      GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+      if (!answer) return;  // the desktop offers none
+      guint32 cookie = 0;
+      g_variant_get(answer, "(u)", &cookie);
+      g_variant_unref(answer);
+      if (self->want_) self->cookie_ = cookie;
+      else self->release(cookie);  // ended while it was being asked
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    bool failed_ = false, want_ = false, asking_ = false;
+    guint32 cookie_ = 0;
+  };
+
+  // The playout's output window.
+  struct OutputWindow {
+    GtkWidget* window = nullptr;
+    GtkWidget* view = nullptr;
+    OutputHooks hooks;
+    std::string url;       // navigation stays within its origin
+    bool started = false;  // a page has loaded in its view
+  };
+
+  static gboolean onOutputDelete(GtkWidget*, GdkEvent*, GtkHost* self) {
+    if (self->out_.hooks.closeRequested) self->out_.hooks.closeRequested();
+    return TRUE;  // hidden, never destroyed by the user
+  }
+
+  static gboolean onOutputMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+  }
+
+  static gboolean onOutputPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 GtkHost* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && navigation(self->out_.url, uri) == Navigation::stay)
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void onOutputLoad(WebKitWebView*, WebKitLoadEvent event, GtkHost* self) {
+    if (event == WEBKIT_LOAD_COMMITTED) self->out_.started = true;
+  }
+
+  static void onOutputTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkHost* self) {
+    if (self->out_.started) return;
+    // Told after the signal, so that the hook may drop the view.
+    self->post([self] {
+      if (self->out_.hooks.viewFailed) self->out_.hooks.viewFailed();
+    });
+  }
+
   static std::string displayProblem() {
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return "no display: DISPLAY and WAYLAND_DISPLAY are unset";
     std::string name = envSet("WAYLAND_DISPLAY") ? envValue("WAYLAND_DISPLAY") : envValue("DISPLAY");
@@ -198,6 +385,8 @@ class GtkHost final : public UiHost {
     if (!self->started_) self->viewDied_ = true;
   }
 
+  ScreenSaverInhibit awake_;
+  OutputWindow out_;
   const WindowSpec* spec_ = nullptr;
   GtkWidget* window_ = nullptr;
   GtkWidget* view_ = nullptr;

@@ -177,6 +177,7 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
     p->refreshPrep();
   }
   p->startPrep();
+  startOutputWindow(a, playoutOutputClosed);
 
   routes.handle("/output", [&a](const app::Request& req, httplib::Response& res) { servePage(a, req, res); });
   routes.handle(std::string(kMediaPrefix),

@@ -1,14 +1,19 @@
-// The output window on a display, as the routes and the controller see it. This
-// stand-in has no window of its own: no displays, the on flag always off, and
-// opening fails.
+// The screen output's window as the routes and the controller see it: one process-wide
+// output window (output_window.h) on the program's own main window. Before it is made,
+// and without the main window, there are no displays, the on flag is off and opening fails.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
+
+namespace app {
+struct app;
+}
 
 namespace playout {
 
@@ -21,6 +26,10 @@ struct PlayDisplay {
   double Scale = 0;
 };
 core::json::Value toJSON(const PlayDisplay& d);
+
+// Makes the process-wide output window on a's main window; closed runs on a task of its
+// own whenever the window stops showing. Once, at start-up.
+void startOutputWindow(app::app& a, std::function<void()> closed);
 
 // Returns the displays for the desk; none without the program's own window.
 std::vector<PlayDisplay> listDisplays();
