@@ -160,8 +160,9 @@ void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep)
 
 void removeDeadSiblings(const stdfs::path& file) {
   const std::string stem = file.stem().string(), ext = file.extension().string();
+  const stdfs::path dir = file.has_parent_path() ? file.parent_path() : stdfs::path(".");
   std::error_code ec;
-  for (stdfs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (!name.starts_with(stem) || !name.ends_with(ext)) continue;
     std::string_view rest = std::string_view(name).substr(stem.size());

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "core/fs.h"
 #include "core/text.h"
+#include "jobs/staged_files.h"
 #include "media/bg.h"
 #include "media/encode.h"
 #include "media/level.h"
@@ -74,6 +75,26 @@ struct levelCopyGuard {
   ~levelCopyGuard() { removeLevelCopy(); }
 };
 
+// The temporaries of the size in work, renamed over their final names when its encode
+// succeeds; the exit steps delete them when a term signal ends the run.
+std::mutex stagedMu;
+stagedFiles inWork;
+
+screens::Outputs stageOutputs(const screens::Outputs& files) {
+  std::lock_guard lock(stagedMu);
+  return inWork.stage(files);
+}
+
+void discardOutputs() {
+  std::lock_guard lock(stagedMu);
+  inWork.discard();
+}
+
+core::Result<> saveOutputs() {
+  std::lock_guard lock(stagedMu);
+  return inWork.commit();
+}
+
 // Reads one decimal integer after optional blanks and a sign, as a scan of "%d" does.
 std::optional<int64_t> scanInt(std::string_view s, size_t& i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
@@ -106,6 +127,7 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
                 const media::VideoInfo& v, const screens::Size& size, screens::Options opt) {
   const screens::Outputs files = media::OutputFiles(src.Path, size, opt);
   const std::string list = core::goList(files.list());
+  const screens::Outputs temps = stageOutputs(files);
   std::string mode = media::ResolveMode(src, size, opt);
   if (opt.TC) {
     say("  {}x{}: timecode from {} on the right channel", size.W, size.H,
@@ -119,7 +141,7 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
     auto plan = media::PlanSmart(ffmpeg, v, size);
     if (plan) {
       say("  {}x{}: {} -> {}", size.W, size.H, plan->Describe(), list);
-      made = media::EncodeSmart({}, ff, v, *plan, noProgress, opt, files);
+      made = media::EncodeSmart({}, ff, v, *plan, noProgress, opt, temps);
     } else {
       say("  {}x{}: smart extend not possible ({}), using whole tiles", size.W, size.H, plan.error().message);
       mode = "center";
@@ -129,8 +151,10 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
     opt.Fit = mode;
     const media::Layout l = media::PlanLayout(src, size, opt);
     say("  {}x{}: {} tiles of {}px, gaps {}/{} -> {}", size.W, size.H, l.Tiles, l.TileW, l.Offset, l.GapEnd, list);
-    made = media::Encode({}, ff, v, size, noProgress, opt, files);
+    made = media::Encode({}, ff, v, size, noProgress, opt, temps);
   }
+  if (made) made = saveOutputs();
+  else discardOutputs();
   if (!made) {
     complain("   {}", made.error().message);
     return false;
@@ -285,6 +309,7 @@ int runCLI(const std::string& ffmpeg, const std::string& ffmpegHap, const std::v
   static std::once_flag once;
   std::call_once(once, [] {
     app::atExit(removeLevelCopy);
+    app::atExit(discardOutputs);
     app::setTermStatus(1);  // an interrupted run has not made its files
   });
 

@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "core/result.h"
+#include "jobs/staged_files.h"
 #include "screens/targets.h"
 
 namespace jobs {
@@ -17,15 +17,12 @@ class outputRun {
  public:
   outputRun(app::app& a, int k) : a_(a), k_(k), start_(std::chrono::steady_clock::now()) {}
 
-  // Returns the temporary name under which file is written (tempSibling), and removes
-  // the temporaries of file that a crashed run left. The record's files keep their
-  // final names; every later step of the record reads the temporaries.
-  std::string stage(const std::string& file);
-  // Stages every named file of o.
-  screens::Outputs stage(const screens::Outputs& o);
-  std::vector<std::string> stage(const std::vector<std::string>& files);
-  // Returns the temporary that stands for a staged file (file itself when not staged).
-  const std::string& staged(const std::string& file) const;
+  // The record's files keep their final names; every later step of the record reads
+  // the temporaries (stagedFiles).
+  std::string stage(const std::string& file) { return files_.stage(file); }
+  screens::Outputs stage(const screens::Outputs& o) { return files_.stage(o); }
+  std::vector<std::string> stage(const std::vector<std::string>& files) { return files_.stage(files); }
+  const std::string& staged(const std::string& file) const { return files_.staged(file); }
 
   // Ends the record "error" with the failure's text, deleting only the temporaries, so
   // older files of the final names stay, and logs failLine (which holds the text).
@@ -38,8 +35,7 @@ class outputRun {
   app::app& a_;
   int k_;
   std::chrono::steady_clock::time_point start_;
-  std::vector<std::pair<std::string, std::string>> staged_;  // temporary, final
-  void removeStaged();
+  stagedFiles files_;
 };
 
 // Returns the seconds since start rounded to a tenth, as a Go duration ("2m5.3s", "800ms").

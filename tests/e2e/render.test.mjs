@@ -151,8 +151,42 @@ describe('command-line render', () => {
     assert.ok(run.stdout.includes('-> [clip_64x16.mp4 clip_64x16_HAP.mov]\n'), run.stdout);
     const calls = fs.readFileSync(path.join(dir, 'hap-calls.log'), 'utf8').trim().split('\n');
     assert.equal(calls.length, 1);  // the encode only; probing and detection use the normal ffmpeg
-    assert.ok(calls[0].includes('clip_64x16.mp4') && calls[0].includes('clip_64x16_HAP.mov'), calls[0]);
+    assert.match(calls[0], / file:\S+\/clip_64x16\.tmp-\d+-\w+\.mp4 .* file:\S+\/clip_64x16_HAP\.tmp-\d+-\w+\.mov$/);
     assert.equal(probe(path.join(dir, 'clip_64x16_HAP.mov')).streams[0].codec_name, 'hap');
+  });
+
+  test('files are written under temporaries: a stopped or killed rerun keeps the finished file', async () => {
+    const dir = fs.mkdtempSync(path.join(base, 'rerun-'));
+    fs.copyFileSync(path.join(base, 'src', 'clip.mp4'), path.join(dir, 'clip.mp4'));
+    const out = path.join(dir, 'clip_64x16.mp4');
+    const quick = ['--length', '1', '--size', '64x16', 'clip.mp4'];
+    assert.equal(render(quick, dir).status, 0);
+    const good = fs.readFileSync(out);
+
+    // A long rerun over the same name, stopped once its temporary shows, then killed.
+    const temporary = /^clip_64x16\.tmp-\d+-.+\.mp4$/;
+    for (const signal of ['SIGTERM', 'SIGKILL']) {
+      const proc = spawn(binary, ['--render', '--length', '120', '--size', '64x16', 'clip.mp4'],
+        { cwd: dir, env: { ...dirs.env, TMPDIR: tmp }, stdio: 'ignore' });
+      const exited = new Promise((resolve) => proc.on('exit', (code, sig) => resolve({ code, sig })));
+      const deadline = Date.now() + 20000;
+      while (!listing(dir).some((f) => temporary.test(f))) {
+        assert.ok(Date.now() < deadline && proc.exitCode === null, 'no temporary was started');
+        await sleep(20);
+      }
+      proc.kill(signal);
+      const end = await exited;
+      assert.deepEqual(fs.readFileSync(out), good, signal);
+      if (signal === 'SIGTERM') {
+        assert.deepEqual(end, { code: 1, sig: null });
+        assert.deepEqual(listing(dir), ['clip.mp4', 'clip_64x16.mp4']);
+      }
+    }
+    // The killed run's temporary goes when the next run writes that file.
+    assert.ok(listing(dir).some((f) => temporary.test(f)));
+    assert.equal(render(quick, dir).status, 0);
+    assert.deepEqual(listing(dir), ['clip.mp4', 'clip_64x16.mp4']);
+    assert.equal(probe(out).streams[0].width, 64);
   });
 
   test('--level renders a lined-up copy and removes it, also when the run is stopped', async () => {
