@@ -61,6 +61,28 @@ bool noneMatch(std::string_view list, std::string_view etag) {
 
 }  // namespace
 
+std::optional<byteRange> rangeOf(std::string_view range, uint64_t size) {
+  if (range.size() < 6 || !core::equalFold(range.substr(0, 6), "bytes=")) return std::nullopt;
+  std::string_view spec = core::jsTrim(range.substr(6));
+  size_t dash = spec.find('-');
+  if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return std::nullopt;
+  std::string_view first = core::jsTrim(spec.substr(0, dash)), last = core::jsTrim(spec.substr(dash + 1));
+  uint64_t a = 0, b = 0;
+  bool satisfiable;
+  if (first.empty()) {  // the last b bytes
+    if (!parseUint(last, b)) return std::nullopt;
+    satisfiable = b > 0 && size > 0;
+    a = b >= size ? 0 : size - b;
+    b = size == 0 ? 0 : size - 1;
+  } else {
+    if (!parseUint(first, a) || (!last.empty() && (!parseUint(last, b) || b < a))) return std::nullopt;
+    if (last.empty() || b >= size) b = size == 0 ? 0 : size - 1;
+    satisfiable = a < size;
+  }
+  if (!satisfiable) return byteRange{};
+  return byteRange{true, a, b - a + 1};
+}
+
 fileReply planFileReply(std::string_view method, const std::function<std::string(const std::string&)>& header,
                         uint64_t size, struct timespec mtime) {
   fileReply r;
@@ -81,38 +103,25 @@ fileReply planFileReply(std::string_view method, const std::function<std::string
   }
 
   std::string range = header("Range");
-  if (range.size() < 6 || !core::equalFold(std::string_view(range).substr(0, 6), "bytes=")) return r;
+  if (range.empty()) return r;
   if (std::string ifRange = header("If-Range"); !ifRange.empty()) {
     time_t at;
     bool same = ifRange.starts_with('"') ? ifRange == etag : parseHTTPDate(ifRange, at) && at == mtime.tv_sec;
     if (!same) return r;
   }
-  std::string_view spec = core::jsTrim(std::string_view(range).substr(6));
-  size_t dash = spec.find('-');
-  if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return r;
-  std::string_view first = core::jsTrim(spec.substr(0, dash)), last = core::jsTrim(spec.substr(dash + 1));
-  uint64_t a = 0, b = 0;
-  bool satisfiable;
-  if (first.empty()) {  // the last b bytes
-    if (!parseUint(last, b)) return r;
-    satisfiable = b > 0 && size > 0;
-    a = b >= size ? 0 : size - b;
-    b = size == 0 ? 0 : size - 1;
-  } else {
-    if (!parseUint(first, a) || (!last.empty() && (!parseUint(last, b) || b < a))) return r;
-    if (last.empty() || b >= size) b = size == 0 ? 0 : size - 1;
-    satisfiable = a < size;
-  }
-  if (!satisfiable) {
+  auto want = rangeOf(range, size);
+  if (!want) return r;
+  if (!want->satisfiable) {
     r.status = 416;
     r.length = 0;
     r.headers.emplace_back("Content-Range", fmt::format("bytes */{}", size));
     return r;
   }
   r.status = 206;
-  r.start = a;
-  r.length = b - a + 1;
-  r.headers.emplace_back("Content-Range", fmt::format("bytes {}-{}/{}", a, b, size));
+  r.start = want->start;
+  r.length = want->length;
+  r.headers.emplace_back("Content-Range",
+                         fmt::format("bytes {}-{}/{}", want->start, want->start + want->length - 1, size));
   return r;
 }
 
@@ -141,8 +150,6 @@ void serveFile(const Request& req, httplib::Response& res, const std::filesystem
   });
   fileReply r = planFileReply(
       req.method(), [&](const std::string& h) { return req.header(h); }, uint64_t(st.st_size), st.st_mtim);
-  // The reply carries its own range: the library must not cut the body again.
-  const_cast<httplib::Request&>(req.http()).ranges.clear();
   res.status = r.status;
   for (const auto& [k, v] : r.headers) res.set_header(k, v);
   res.set_header("X-Content-Type-Options", "nosniff");

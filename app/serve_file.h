@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,16 @@
 #include "app/server.h"
 
 namespace app {
+
+// One "bytes=" range of a body of some size.
+struct byteRange {
+  bool satisfiable = false;        // false: answer 416 with "bytes */<size>"
+  uint64_t start = 0, length = 0;  // the bytes to send when satisfiable
+};
+
+// Returns the range that a Range header value asks of a body of size bytes; none for an
+// absent, malformed or multiple range, which is answered as if there were none.
+std::optional<byteRange> rangeOf(std::string_view range, uint64_t size);
 
 // What to answer for a request of one file version.
 struct fileReply {

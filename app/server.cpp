@@ -1,7 +1,11 @@
 #include "app/server.h"
 
-#include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <thread>
 
 #include "app/diag.h"
+#include "app/http_connection.h"
 #include "core/crypto.h"
 #include "core/text.h"
 
@@ -164,98 +169,151 @@ RawHandler api(app& a, Operation op) {
   };
 }
 
+void answer(const Routes& routes, const Request& req, httplib::Response& res) {
+  // The Host guard comes before everything, unknown paths included: exactly one Host,
+  // compared over its whole length as it came.
+  const auto& http = req.http();
+  auto host = http.headers.equal_range("Host");
+  if (host.first == host.second || std::next(host.first) != host.second || !localHost(host.first->second)) {
+    req.drain();
+    return plainError(res, 403, "forbidden");
+  }
+  // The method is never looked at: every method reaches every route.
+  const RawHandler* h = routes.match(http.path);
+  try {
+    if (h) (*h)(req, res);
+    else plainError(res, 404, "404 page not found");
+  } catch (const std::exception& e) {
+    logf(kErr, "{}: {}", http.path, e.what());
+    res = httplib::Response();
+    res.status = 500;
+    writeJSON(res, core::json::Writer().put("error", e.what()).done());
+  }
+  req.drain();
+}
+
 namespace {
 
-// Runs every connection on a thread of its own: requests take from milliseconds (polls)
-// to hours (names builds), so a fixed pool could be used up by a few long ones.
-class threadPerConnection : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mu_);
-      ++running_;
-    }
-    std::thread([this, fn = std::move(fn)] {
-      fn();
-      std::lock_guard lock(mu_);
-      if (--running_ == 0) done_.notify_all();
-    }).detach();
-  }
-  void shutdown() override {
-    std::unique_lock lock(mu_);
-    done_.wait(lock, [&] { return running_ == 0; });
-  }
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
 
- private:
-  std::mutex mu_;
-  std::condition_variable done_;
-  size_t running_ = 0;
-};
+// Connections served at once: half the descriptor limit, so that files, pipes and
+// children keep the rest, and at most 4096 threads.
+size_t connectionCap() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::clamp<size_t>(lim.rlim_cur / 2, 16, 4096);
+}
+
+// Answers a connection past the cap 503 and closes it, reading what it already sent so
+// the close doesn't reset the answer away.
+void refuse(int fd) {
+  static const std::string busy = [] {
+    const std::string text = "too many connections\n";
+    return fmt::format(
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "X-Content-Type-Options: nosniff\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+        text.size(), text);
+  }();
+  (void)!::send(fd, busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
+  ::close(fd);
+}
 
 }  // namespace
 
-Server::Server() : http_(std::make_unique<httplib::Server>()) {
-  auto& s = *http_;
-  s.new_task_queue = [] { return new threadPerConnection; };
-  // Debian's build sets SO_REUSEPORT, which would let a second instance share the port.
-  s.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-  // Bodies of up to gigabytes come in over loopback; the default of 5 s is too short
-  // for a page that pauses between pieces.
-  s.set_read_timeout(300);
-  s.set_write_timeout(300);
-  // The Host guard comes before everything, unknown paths included.
-  // Exactly one Host, compared over its whole length.
-  s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    auto host = req.headers.equal_range("Host");
-    if (host.first != host.second && std::next(host.first) == host.second && localHost(host.first->second))
-      return httplib::Server::HandlerResponse::Unhandled;
-    plainError(res, 403, "forbidden");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  auto dispatch = [this](const httplib::Request& http, httplib::Response& res, const httplib::ContentReader* reader) {
-    Request req(http, reader);
-    const RawHandler* h = routes_.match(http.path);
-    try {
-      if (h) (*h)(req, res);
-      else plainError(res, 404, "404 page not found");
-    } catch (const std::exception& e) {
-      logf(kErr, "{}: {}", http.path, e.what());
-      res.status = 500;
-      writeJSON(res, core::json::Writer().put("error", e.what()).done());
-    }
-    req.drain();
-  };
-  auto plain = [dispatch](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, nullptr); };
-  auto withBody = [dispatch](const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& reader) { dispatch(req, res, &reader); };
-  // The method is never looked at: every method reaches every route.
-  const std::string any = ".*";
-  s.Get(any, plain).Options(any, plain);
-  s.Post(any, plain).Put(any, plain).Patch(any, plain).Delete(any, plain);
-  s.Post(any, withBody).Put(any, withBody).Patch(any, withBody).Delete(any, withBody);
-}
+struct Server::listener {
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  int stopFd = ::eventfd(0, EFD_CLOEXEC);
+  std::mutex mu;
+  std::condition_variable ended;
+  size_t live = 0;  // connections being served
+
+  ~listener() {
+    if (stopFd >= 0) ::close(stopFd);
+  }
+};
+
+Server::Server() : listener_(std::make_unique<listener>()) {}
 
 Server::~Server() = default;
 
 core::Result<> Server::listen(const std::string& host, int port) {
-  errno = 0;
-  int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-  if (bound < 0) {
-    int err = errno;
-    return core::failf("listen tcp {}:{}: {}", host, port, err ? std::strerror(err) : "can't open the listener");
+  auto& acc = listener_->acceptor;
+  boost::system::error_code ec;
+  auto fail = [&] { return core::failf("listen tcp {}:{}: {}", host, port, ec.message()); };
+  auto addr = asio::ip::make_address(host, ec);
+  if (ec) return fail();
+  if (acc.is_open()) acc.close(ec);
+  const tcp::endpoint at(addr, uint16_t(port));
+  // Only SO_REUSEADDR: a second program can't share a port that is taken.
+  if (acc.open(at.protocol(), ec); ec) return fail();
+  ::fcntl(acc.native_handle(), F_SETFD, FD_CLOEXEC);
+  acc.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acc.bind(at, ec);
+  if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    auto r = fail();
+    acc.close(ec);
+    return r;
   }
-  address_ = fmt::format("{}:{}", host, bound);
+  address_ = fmt::format("{}:{}", host, acc.local_endpoint(ec).port());
   return {};
 }
 
 core::Result<> Server::serve() {
-  if (!http_->listen_after_bind()) return core::failf("the server at {} stopped", address_);
+  auto& l = *listener_;
+  if (!l.acceptor.is_open() || l.stopFd < 0) return core::failf("the server at {} stopped", address_);
+  const size_t cap = connectionCap();
+  const Answer reply = [this](const Request& req, httplib::Response& res) { answer(routes_, req, res); };
+  const int listenFd = l.acceptor.native_handle();
+  boost::system::error_code ec;
+  const tcp protocol = l.acceptor.local_endpoint(ec).protocol();
+  while (true) {
+    pollfd p[2] = {{listenFd, POLLIN, 0}, {l.stopFd, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+    if (p[1].revents) break;
+    if (!(p[0].revents & POLLIN)) continue;
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      // Out of descriptors: wait for connections to end rather than spin.
+      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    {
+      std::lock_guard lock(l.mu);
+      if (l.live >= cap) {
+        refuse(fd);
+        continue;
+      }
+      ++l.live;
+    }
+    tcp::socket sock(l.io);
+    sock.assign(protocol, fd, ec);
+    try {
+      std::thread([&l, &reply, sock = std::move(sock)]() mutable {
+        try {
+          serveConnection(std::move(sock), reply, l.stopFd);
+        } catch (const std::exception& e) { logf(kErr, "connection: {}", e.what()); }
+        std::lock_guard lock(l.mu);
+        if (--l.live == 0) l.ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      std::lock_guard lock(l.mu);
+      --l.live;
+    }
+  }
+  std::unique_lock lock(l.mu);
+  l.ended.wait(lock, [&] { return l.live == 0; });
   return {};
 }
 
-void Server::stop() { http_->stop(); }
+void Server::stop() {
+  const uint64_t one = 1;
+  (void)!::write(listener_->stopFd, &one, sizeof one);
+}
 
 }  // namespace app

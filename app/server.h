@@ -26,7 +26,9 @@ inline constexpr size_t kBodyLimit = size_t(64) << 20;
 // One request as an operation sees it; it reads its own body, at most once.
 class Request {
  public:
-  Request(const httplib::Request& http, const httplib::ContentReader* reader) : http_(http), reader_(reader) {}
+  // gone tells whether the client has hung up; none: it never does.
+  Request(const httplib::Request& http, const httplib::ContentReader* reader, std::function<bool()> gone = {})
+      : http_(http), reader_(reader), gone_(std::move(gone)) {}
 
   const std::string& path() const { return http_.path; }
   const std::string& method() const { return http_.method; }
@@ -43,10 +45,13 @@ class Request {
   core::Result<> readBody(size_t limit, const std::function<bool(std::string_view)>& sink) const;
   // Reads and drops whatever body is left, so the connection can take the next request.
   void drain() const;
+  // Returns whether the client has hung up, for a long poll that should not outlive it.
+  bool clientGone() const { return gone_ && gone_(); }
 
  private:
   const httplib::Request& http_;
   const httplib::ContentReader* reader_;  // null when the request has no body
+  std::function<bool()> gone_;
   mutable bool read_ = false;
 };
 
@@ -82,7 +87,13 @@ void writeJSON(httplib::Response& res, const core::json::Value& v);
 // Answers status with a plain-text body and a line break ("forbidden", "404 page not found").
 void plainError(httplib::Response& res, int status, std::string_view text);
 
-// The HTTP server on one loopback listener, each connection on a thread of its own.
+// Answers one request: the Host guard, then the route table (any method), then
+// whatever body is left is read and dropped.
+void answer(const Routes& routes, const Request& req, httplib::Response& res);
+
+// The HTTP server on one loopback listener, each connection on a thread of its own,
+// at most half the descriptor limit of them at once (past that a new one is answered
+// 503). A connection that doesn't complete a request's headers in 10 s is closed.
 class Server {
  public:
   Server();
@@ -99,8 +110,9 @@ class Server {
   void stop();
 
  private:
+  struct listener;
   Routes routes_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<listener> listener_;
   std::string address_;
 };
 

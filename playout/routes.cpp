@@ -9,7 +9,6 @@
 
 #include "app/diag.h"
 #include "app/window.h"
-#include "playout/client_gone.h"
 #include "playout/controller.h"
 #include "playout/pick.h"
 #include "playout/playlist.h"
@@ -185,7 +184,7 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/state",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return p->state(); }));
   routes.handle("/api/playout/wait", app::api(a, [p](const app::Request& req) -> core::Result<Value> {
-                  return p->wait(req.query("ver"), clientGone(req));
+                  return p->wait(req.query("ver"), [&req] { return req.clientGone(); });
                 }));
   routes.handle("/api/playout/show", withBody(a, [p](std::string_view b) { return p->setShow(b); }));
   routes.handle("/api/playout/go", withBody(a, [p](std::string_view b) { return p->goCmd(b); }));

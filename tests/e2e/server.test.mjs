@@ -134,10 +134,14 @@ describe('local API server', () => {
   // resolves the status of the answer.
   function raw(head) {
     return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no answer to ${JSON.stringify(head)}`)), 5000);
       const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
       let got = '';
       s.on('data', (d) => { got += d; });
-      s.on('end', () => resolve(Number(got.split(' ')[1])));
+      s.on('end', () => {
+        clearTimeout(timer);
+        resolve(Number(got.split(' ')[1]));
+      });
       s.on('error', reject);
       s.write(`${app.port}\n`);
       s.write(Buffer.from(`${head}Connection: close\r\n\r\n`, 'latin1'));
@@ -148,13 +152,27 @@ describe('local API server', () => {
     const get = (hosts, token = app.token) => raw(`GET /api/info HTTP/1.1\r\n${hosts.map((h) => `Host: ${h}\r\n`).join('')}`
       + `X-Token: ${token}\r\n`);
     assert.equal(await get(['127.0.0.1:47613']), 200);
-    for (const hosts of [['127.0.0.1%00.evil.example'], ['127.0.0.1\0.evil.example'], ['localhost%00.evil'],
-      ['127.0.0.1:47613%00evil'], ['127.0.0.1', 'evil.example'], ['evil.example', '127.0.0.1'], ['127.0.0.1', '127.0.0.1']]) {
+    for (const hosts of [['127.0.0.1%00.evil.example'], ['localhost%00.evil'], ['127.0.0.%31'], ['127.0.0.1:47613%00evil'],
+      ['127.0.0.1', 'evil.example'], ['evil.example', '127.0.0.1'], ['127.0.0.1', '127.0.0.1']]) {
       assert.equal(await get(hosts), 403, JSON.stringify(hosts));
     }
-    for (const token of [`${app.token}%00junk`, `${app.token}\0junk`, `${app.token.slice(0, 31)}%00`]) {
+    for (const token of [`${app.token}%00junk`, `${app.token.slice(0, 31)}%00`]) {
       assert.equal(await get(['127.0.0.1'], token), 403, JSON.stringify(token));
     }
+    // A raw NUL is no header value at all: the request is refused as malformed.
+    assert.equal(await get(['127.0.0.1\0.evil.example']), 400);
+    assert.equal(await get(['127.0.0.1'], `${app.token}\0junk`), 400);
+  });
+
+  test('every method reaches the routes, and a body without a length is empty', async () => {
+    const call = (method, extra = '') => raw(`${method} /api/info HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Token: ${app.token}\r\n${extra}`);
+    for (const method of ['GET', 'POST', 'PROPFIND', 'TRACE', 'CONNECT', 'BREW']) {
+      assert.equal(await call(method), 200, method);
+    }
+    const none = await raw(`POST /api/open-link HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Token: ${app.token}\r\n`);
+    assert.equal(none, 400);  // answered at once: an empty body is no JSON
+    const log = await raw(`POST /api/log HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Token: ${app.token}\r\n`);
+    assert.equal(log, 200);
   });
 
   test('/api/log over its body limit still answers since 0', async () => {
@@ -182,6 +200,44 @@ describe('many idle connections', () => {
       assert.equal(res.status, 200);
     } finally {
       for (const s of held) s.destroy();
+      await env.cleanup();
+    }
+  });
+});
+
+describe('connection limits', () => {
+  test('past the cap a connection is answered 503; idle and slow ones are closed after 10 s', async () => {
+    const env = await setup();
+    const held = [];
+    try {
+      const app = await startApp(env.ns, env.dirs, { nofile: '256:256' });  // a cap of 128 connections
+      const closed = [];
+      const start = Date.now();
+      for (let i = 0; i < 128; i++) {
+        const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
+        s.on('error', () => {});
+        closed.push(new Promise((r) => s.on('close', () => r(Date.now() - start))));
+        s.write(`${app.port}\n`);
+        // Half send nothing; half send a header a byte every 200 ms and never end it.
+        if (i % 2) {
+          const head = 'GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ' + 'x'.repeat(200);
+          let at = 0;
+          s.timer = setInterval(() => { if (at < head.length && !s.destroyed) s.write(head[at++]); }, 200);
+        }
+        held.push(s);
+      }
+      await new Promise((r) => setTimeout(r, 1000));
+      const busy = await app.api('/api/status');
+      assert.equal(busy.status, 503);
+      assert.equal(busy.body, 'too many connections\n');
+      const times = await Promise.all(closed);
+      assert.ok(Math.min(...times) > 8000 && Math.max(...times) < 14000, JSON.stringify([Math.min(...times), Math.max(...times)]));
+      assert.equal((await app.api('/api/status')).status, 200);
+    } finally {
+      for (const s of held) {
+        clearInterval(s.timer);
+        s.destroy();
+      }
       await env.cleanup();
     }
   });

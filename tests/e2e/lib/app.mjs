@@ -113,7 +113,7 @@ export async function waitForCalls(dirs, name, count = 1) {
 
 // Runs the program in ns. env replaces variables (undefined removes one); with
 // fakeTools the fake desktop tools come first on PATH; nofile sets its soft limit of
-// open descriptors. Resolves once the program
+// open descriptors (a number) or both limits ("soft:hard"). Resolves once the program
 // has said where it serves and answers there (wait: false resolves at once).
 export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile } = {}) {
   const fullEnv = { ...dirs.env };
@@ -122,7 +122,8 @@ export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = fals
     if (v === undefined) delete fullEnv[k];
     else fullEnv[k] = v;
   }
-  const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${nofile}:`, binary, ...args]] : [binary, args];
+  const limit = typeof nofile === 'string' ? nofile : `${nofile}:`;
+  const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${limit}`, binary, ...args]] : [binary, args];
   const proc = ns.spawn(cmd, argv, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const run = { proc, stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { run.stdout += d; });
