@@ -3,18 +3,18 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <fmt/format.h>
 
 #include "app/serve_file.h"
 
@@ -299,9 +299,8 @@ bool serveOne(timedSocket& s, boost::beast::flat_buffer& buf, const Answer& answ
     asio::write(s, asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")), ec);
     if (ec) return false;
   }
-  const httplib::ContentReader reader(
-      [&](httplib::ContentReceiver receive) { return readBody(s, buf, p, receive); },
-      [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return false; });
+  const httplib::ContentReader reader([&](httplib::ContentReceiver receive) { return readBody(s, buf, p, receive); },
+                                      [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return false; });
   httplib::Response res;
   {
     Request req(http, p.is_done() ? nullptr : &reader, [&s] { return s.peerGone(); });

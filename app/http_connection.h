@@ -5,8 +5,8 @@
 #include <chrono>
 #include <functional>
 
-#include <boost/asio/ip/tcp.hpp>
 #include <httplib.h>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "app/server.h"
 
