@@ -44,37 +44,49 @@ void BM_VideoVsPlain(benchmark::State& state) {
   design::videoTable table(a);
   using clock = std::chrono::steady_clock;
   int64_t round = 0;
-  for (auto _ : state) {
+  // One decode through the table, from open to done.
+  auto decodeOurs = [&]() -> core::Result<design::videoClip> {
     // A new modification time is a new key, so every round decodes afresh.
     const timespec times[2] = {{0, UTIME_OMIT}, {1000000 + ++round, 0}};
     ::utimensat(AT_FDCWD, f.source.c_str(), times, 0);
-    auto t0 = clock::now();
     auto clip = table.videoOpen(f.source, 540);
-    if (!clip) return state.SkipWithError(clip.error().message.c_str());
+    if (!clip) return std::unexpected(clip.error());
     const std::string id = (*clip)["id"];
-    design::videoClip c = core::json::decode<design::videoClip>(clip->dump()).value();
     for (;;) {
       auto s = table.clipOf(id);
-      if (!s || s->done || !s->error.empty()) break;
+      if (!s || s->done || !s->error.empty()) return *s;
       std::this_thread::sleep_for(5ms);
     }
-    auto t1 = clock::now();
+  };
+  auto decodePlain = [&](const design::videoClip& c) {
     std::vector<std::string> argv{"ffmpeg"};
     const auto args = design::videoArgs(c, (f.dir / "plain").string(), c.duration);
     fs::create_directories(f.dir / "plain");
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) return state.SkipWithError("ffmpeg failed");
-    auto t2 = clock::now();
     fs::remove_all(f.dir / "plain");
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    return r && r->ok();
+  };
+  auto first = decodeOurs();  // the clip the plain command decodes like
+  if (!first) return state.SkipWithError(first.error().message.c_str());
+  // The two alternate, each going first in turn, so that a busy machine weighs on both alike.
+  for (auto _ : state) {
+    const bool plainFirst = round % 2 == 0;
+    auto t0 = clock::now();
+    if (plainFirst && !decodePlain(*first)) return state.SkipWithError("ffmpeg failed");
+    auto t1 = clock::now();
+    if (auto c = decodeOurs(); !c || !c->done) return state.SkipWithError("the decode failed");
+    auto t2 = clock::now();
+    if (!plainFirst && !decodePlain(*first)) return state.SkipWithError("ffmpeg failed");
+    auto t3 = clock::now();
+    ours += std::chrono::duration<double>(t2 - t1).count();
+    plain += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
   }
   state.counters["ours_s"] = ours / double(state.iterations());
   state.counters["plain_s"] = plain / double(state.iterations());
 }
 
-BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
 
