@@ -29,8 +29,6 @@ constexpr unbuiltRoute kUnbuiltRoutes[] = {
     {"/api/approval/list", false},
     {"/api/approval/pick", false},
     {"/api/approval/mail", false},
-    // Playout sender (the rest of the playout: addPlayoutRoutes)
-    {"/api/playout/send", false},
 };
 
 constexpr std::string_view kUnbuilt = "this part of Lumastrider isn't built yet";

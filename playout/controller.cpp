@@ -6,9 +6,10 @@
 
 namespace playout {
 
-controller::controller(app::app& a) : a(a), show(tidyShow(loadShow())) {}
+controller::controller(app::app& a) : a(a), show(tidyShow(loadShow())), snd(*this) {}
 
 controller::~controller() {
+  snd.stop();
   {
     std::lock_guard lock(mu);
     if (working_) working_->cancel.request_stop();

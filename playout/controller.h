@@ -29,7 +29,7 @@ class controller {
  public:
   // newPlayout: the saved show, tidied, and an empty prep map at version 0.
   explicit controller(app::app& a);
-  // Stops the preparation task, cancelling a running preparation.
+  // Stops the sender and the preparation task, cancelling a running preparation.
   ~controller();
   controller(const controller&) = delete;
   controller& operator=(const controller&) = delete;
@@ -47,7 +47,7 @@ class controller {
   int64_t loopAt = 0;  // the loop item after the last one shown
   playOutputInfo out;
   int64_t closed = 0;  // closes from the desk
-  sender snd;          // its own lock comes after mu
+  sender snd;  // its own lock comes after mu
 
   // The clock (Unix milliseconds) and the long poll's limit; tests set their own.
   std::function<int64_t()> clockMs = unixMs;

@@ -55,9 +55,12 @@ class decoder {
   frameQueue frames;
 
   decoder(std::string path, bool hold) : path(std::move(path)), hold(hold) {}
+  virtual ~decoder() = default;
+  // Takes the next frame, waiting at most wait for one (virtual for the sender's tests).
+  virtual frameQueue::got receive(frame& out, std::chrono::nanoseconds wait = {}) { return frames.receive(out, wait); }
   // Stops the reader and kills ffmpeg; any number of times, from any task.
-  void close();
-  std::optional<std::string> error() const;
+  virtual void close();
+  virtual std::optional<std::string> error() const;
   // Records err unless an error is recorded already.
   void setErr(std::string err);
 

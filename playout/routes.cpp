@@ -195,6 +195,7 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/output/open", withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
   routes.handle("/api/playout/output/close",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
+  routes.handle("/api/playout/send", withBody(a, [p](std::string_view b) { return setSend(*p, b); }));
   routes.handle("/api/playout/refresh",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
   // Registered here rather than with the playlist routes: the playlists do not depend on the playout.

@@ -36,6 +36,9 @@ core::Result<core::json::Value> openOutput(controller& p, std::string_view body)
 // "/api/playout/output/close".
 core::json::Value closeOutput(controller& p);
 
+// "/api/playout/send": body {"ndi", "ndiName", "syphon", "syphonFlip"}, each optional.
+core::Result<core::json::Value> setSend(controller& p, std::string_view body);
+
 // The output window was hidden: the screen output is gone.
 void playoutOutputClosed();
 

@@ -166,7 +166,8 @@ TEST(View, MembersInOrder) {
       keys, ::testing::ElementsAre("ver", "show", "prep", "cmd", "now", "output", "layout", "media", "closed", "send"));
   EXPECT_EQ(v["layout"], "Tick at least one ribbon to play to.");
   EXPECT_EQ(text(v["cmd"]), R"({"seq":1,"kind":"loop","index":0})");
-  EXPECT_EQ(text(v["send"]), R"({"ndi":{"on":false,"watching":0},"syphon":{"on":false,"watching":0},"ndiURL":")" +
+  EXPECT_EQ(text(v["send"]), R"({"ndi":{"on":false,"watching":0},"syphon":{"on":false,"watching":0},)"
+                             R"("ndiWhy":"The NDI Runtime isn't installed on this computer","ndiURL":")" +
                                  app::settings().ndiURL + R"(","syphonOK":false})");
 }
 

@@ -184,6 +184,29 @@ describe('playout routes', () => {
     assert.equal(afterClose.ver, before.ver + 1);
   });
 
+  test('the send route without the NDI runtime: messages, the stored name and the status', async () => {
+    const ndi = await app.api('/api/playout/send', { ndi: true });
+    assert.equal(ndi.status, 400);
+    assert.deepEqual(ndi.json, { error: "NDI: The NDI Runtime isn't installed on this computer" });
+    const both = await app.api('/api/playout/send', { ndi: true, syphon: true });
+    assert.equal(both.json.error, "NDI: The NDI Runtime isn't installed on this computer Syphon: Syphon is only on a Mac");
+    const bad = await app.api('/api/playout/send', { ndi: 'yes' });
+    assert.equal(bad.status, 400);
+
+    const named = await app.api('/api/playout/send', { ndiName: ' LED (main)\t', syphonFlip: true });
+    assert.equal(named.status, 200);
+    assert.equal(named.json.show.output.ndiName, 'LED main');
+    assert.equal(named.json.show.output.syphonFlip, true);
+    const saved = JSON.parse(fs.readFileSync(path.join(env.dirs.config, 'Lumastrider', 'playout', 'show.json'), 'utf8'));
+    assert.equal(saved.output.ndiName, 'LED main');
+    const send = named.json.send;
+    assert.deepEqual(send.ndi, { on: false, watching: 0 });
+    assert.equal(send.ndiWhy, "The NDI Runtime isn't installed on this computer");
+    assert.ok(send.ndiURL.startsWith('https://'));
+    assert.equal(send.fps, undefined);
+    assert.equal(named.json.now.kind, 'black');
+  });
+
   test('a playlist period becomes the loop, and its plays are logged per ribbon', async () => {
     const show = (await app.api('/api/playout/state')).json.show;
     show.ribbons = [{ name: 'Bowl', w: 13408, h: 80, x0: 0, y: 0 }, { name: 'Fascia', w: 7168, h: 80, x0: 0, y: 560 }];

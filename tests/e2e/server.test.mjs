@@ -77,7 +77,7 @@ describe('local API server', () => {
   });
 
   test('routes of parts not built yet answer their error as JSON', async () => {
-    for (const r of ['/api/approval/list', '/api/feed/check', '/api/support/send', '/api/playout/send']) {
+    for (const r of ['/api/approval/list', '/api/feed/check', '/api/support/send']) {
       const res = await app.api(r);
       assert.equal(res.status, 400, r);
       assert.equal(res.headers['content-type'], 'application/json');
