@@ -105,7 +105,10 @@ void decoder::run(const std::string& ffmpeg, int w, int h, double fps, std::shar
       int err = 0;
       const readEnd end = readFrame(fd, buf, err);
       if (end == readEnd::failed) setErr(fmt::format("reading the decoded frames failed: {}", std::strerror(err)));
-      if (end != readEnd::whole) return;
+      if (end != readEnd::whole) {
+        pool->put(std::move(buf));
+        return;
+      }
       if (!frames.send(buf, stop)) {
         pool->put(std::move(buf));
         return;
@@ -118,6 +121,11 @@ void decoder::run(const std::string& ffmpeg, int w, int h, double fps, std::shar
     if (std::string t{core::jsTrim(errText.text())}; !t.empty()) setErr(std::move(t));
   }
   frames.close();
+  // Closed from outside: nobody takes the frame still queued, so it goes back for reuse.
+  if (stop.stop_requested()) {
+    frame left;
+    if (frames.receive(left) == frameQueue::got::frame) pool->put(std::move(left));
+  }
 }
 
 std::shared_ptr<decoder> startDecoder(const std::string& ffmpeg, const std::string& path, int w, int h, bool hold,

@@ -13,6 +13,7 @@ frame framePool::get() {
       return f;
     }
   }
+  ++made_;
   return frame(size_);
 }
 

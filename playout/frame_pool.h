@@ -1,6 +1,7 @@
 // Frames of the sender and the pool that recycles their buffers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,8 @@ class framePool {
   std::size_t size() const { return size_; }
   // A spare buffer when one is queued, else a new one of size() bytes.
   frame get();
+  // Returns how many buffers get() has made so far.
+  std::size_t made() const { return made_; }
   // Keeps buf for reuse when it has size() bytes and the queue has room; else drops it.
   void put(frame buf);
 
@@ -30,6 +33,7 @@ class framePool {
   const std::size_t size_;
   std::mutex mu_;
   std::deque<frame> free_;
+  std::atomic<std::size_t> made_{0};
 };
 
 }  // namespace playout

@@ -143,13 +143,9 @@ void sender::takeFirst(std::chrono::nanoseconds wait) {
   if (!pending) return;
   frame f;
   switch (pending->dec->receive(f, std::max(wait, std::chrono::nanoseconds::zero()))) {
-    case frameQueue::got::frame:
-      switchTo(std::move(f));
-      return;
-    case frameQueue::got::none:
-      return;
-    case frameQueue::got::closed:
-      break;
+    case frameQueue::got::frame: switchTo(std::move(f)); return;
+    case frameQueue::got::none: return;
+    case frameQueue::got::closed: break;
   }
   auto failed = std::move(pending);
   fail("couldn't play " + baseName(failed->dec->path) + ": " + failed->dec->error().value_or("it gave no pictures"));

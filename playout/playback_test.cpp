@@ -77,7 +77,9 @@ TEST(SenderPlayback, Table) {
          abc(f);
          f.clip("x", true, {.tag = 24, .frames = 2});
        },
-       [](senderFixture& f) { return std::map<size_t, std::function<void()>>{{1, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}}; },
+       [](senderFixture& f) {
+         return std::map<size_t, std::function<void()>>{{1, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}};
+       },
        9, "AAXXBBBCC"},
       {"a hold cue repeats until the next command",
        [&](senderFixture& f) {
@@ -172,8 +174,8 @@ TEST(SenderPlayback, OnceCuePressedTwiceStartsAgainAsCut) {
   senderFixture f;
   f.clip("a", false, {.tag = 1, .frames = 100});
   f.clip("x", true, {.tag = 24, .frames = 100});
-  auto r = play(f, 7,
-                {{1, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}, {3, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}});
+  auto r =
+      play(f, 7, {{1, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}, {3, [&] { f.go(R"({"kind":"cue","id":"x"})"); }}});
   std::vector<int> numbers;
   for (auto& s : r.frames) numbers.push_back(s.number);
   EXPECT_EQ(tags(r.frames), "AAXXXXX");
@@ -230,8 +232,8 @@ TEST(SenderPlayback, FadeToBlackBlendsTheLastFrameTowardsZero) {
   std::vector<int> b0;
   for (auto& s : r.frames) b0.push_back(s.b0);
   // In from black over ticks 0–4, out to black from tick 11 at 0, 20, 40, 60, 80 ms.
-  EXPECT_THAT(b0, ::testing::ElementsAre(0, 39, 79, 119, 159, 200, 200, 200, 200, 200, 200, 200, 160, 120, 80, 40, 0,
-                                         0));
+  EXPECT_THAT(b0,
+              ::testing::ElementsAre(0, 39, 79, 119, 159, 200, 200, 200, 200, 200, 200, 200, 160, 120, 80, 40, 0, 0));
 }
 
 TEST(SenderPlayback, BrokenNextItemIsRetriedOnceASecondAndLoggedOnce) {

@@ -93,9 +93,9 @@ TEST(SendRoute, NDIOnRenameAndOff) {
   EXPECT_EQ(ndi.made.size(), 2u);
   EXPECT_EQ(loadShow().Output.NDIName, "Other");
 
-  EXPECT_THAT(testing::logSince(mark),
-              ::testing::IsSupersetOf({"ok Playout: sending over NDI as HOST (Lumastrider)",
-                                       "ok Playout: sending over NDI as HOST (LED main)", "info Playout: NDI stopped"}));
+  EXPECT_THAT(testing::logSince(mark), ::testing::IsSupersetOf({"ok Playout: sending over NDI as HOST (Lumastrider)",
+                                                                "ok Playout: sending over NDI as HOST (LED main)",
+                                                                "info Playout: NDI stopped"}));
 }
 
 TEST(SendRoute, NowCopiedOnlyWithoutAScreenOutput) {
