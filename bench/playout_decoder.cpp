@@ -57,9 +57,10 @@ void BM_Decoder(benchmark::State& state) {
 // The decoder's own arguments, read a whole frame at a time and thrown away.
 void BM_PlainFFmpeg(benchmark::State& state) {
   auto& f = fixture();
-  std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-threads", "4", "-i", f.clip,
-                                "-map", "0:v:0", "-an", "-vf", "fps=50,scale=1920:1080,format=bgra", "-f", "rawvideo",
-                                "-pix_fmt", "bgra", "pipe:1"};
+  std::vector<std::string> argv{
+      "ffmpeg", "-hide_banner", "-nostdin", "-v",    "error", "-threads", "4",
+      "-i",     f.clip,         "-map",     "0:v:0", "-an",   "-vf",      "fps=50,scale=1920:1080,format=bgra",
+      "-f",     "rawvideo",     "-pix_fmt", "bgra",  "pipe:1"};
   std::vector<uint8_t> buf(std::size_t(kW) * kH * 4);
   for (auto _ : state) {
     auto reader = [&](int fd) {

@@ -107,15 +107,15 @@ int main() {
 
   auto sink = std::make_shared<timingSink>();
   c.snd.setSink("ndi", sink, "bench");
+  std::this_thread::sleep_for(20s);
+  (void)c.goCmd(R"({"kind":"cue","id":"x"})");
   std::this_thread::sleep_for(10s);
-  std::size_t madeWarm;
+  std::size_t madeWarm;  // after a loop switch, a cue and their fades
   {
     std::lock_guard lock(poolMu);
     madeWarm = pool->made();
   }
   std::this_thread::sleep_for(10s);
-  (void)c.goCmd(R"({"kind":"cue","id":"x"})");
-  std::this_thread::sleep_for(20s);
   (void)c.goCmd(R"({"kind":"cue","id":"y"})");
   std::this_thread::sleep_for(kRun - 40s);
   playout::sendInfo info;
@@ -133,11 +133,11 @@ int main() {
     at = sink->at;
   }
   const auto ours = phaseErrors(at), plain = phaseErrors(bare);
-  std::printf("frames sent: %zu in %lld s (%.2f fps), late: %lld, decoders: %lld\n", at.size(),
-              (long long)(kRun / 1s), info.FPS, (long long)info.Late, (long long)info.Decoders);
+  std::printf("frames sent: %zu in %lld s (%.2f fps), late: %lld, decoders: %lld\n", at.size(), (long long)(kRun / 1s),
+              info.FPS, (long long)info.Late, (long long)info.Decoders);
   std::printf("phase error p99: sender %.3f ms (max %.3f), bare deadline loop %.3f ms (max %.3f) (goal: below 1 ms)\n",
               p99(ours), ours.empty() ? 0 : ours.back(), p99(plain), plain.empty() ? 0 : plain.back());
-  std::printf("frame buffers made: %zu after 10 s, %zu after 60 s (goal: no growth)\n", madeWarm, pool->made());
+  std::printf("frame buffers made: %zu after 30 s, %zu after 60 s (goal: no growth)\n", madeWarm, pool->made());
   if (!info.LastError.empty()) std::printf("last error: %s\n", info.LastError.c_str());
   fs::remove_all(dir);
   return 0;

@@ -2,6 +2,7 @@
 // of numbered frames, for the sender.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +54,8 @@ struct sent {
   uint8_t tag;
   int number;
   uint8_t b0;  // first byte as sent, for blends
+  int w, h;
+  std::array<uint8_t, 4> px;  // first pixel
 };
 
 // Records every frame; then() runs on the clock thread after the frame numbered n.
@@ -67,11 +70,12 @@ class fakeSink : public frameSink {
   std::map<size_t, std::function<void()>> at;  // frame index → hook
 
   void close() override { closed = true; }
-  void send(std::span<const uint8_t> f, int, int, double) override {
+  void send(std::span<const uint8_t> f, int w, int h, double) override {
     size_t n;
     {
       std::lock_guard lock(mu);
-      frames.push_back({clock->now().count(), f[0], f[1] | (f[2] << 8), f[0]});
+      frames.push_back(
+          {clock ? clock->now().count() : 0, f[0], f[1] | (f[2] << 8), f[0], w, h, {f[0], f[1], f[2], f[3]}});
       n = frames.size() - 1;
     }
     cv.notify_all();

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/proc.h"
 #include "playout/sender_fakes.h"
 
 namespace playout {
@@ -131,6 +132,39 @@ TEST(SenderFade, WeightStepsWithWholeMilliseconds) {
     EXPECT_EQ(fs[n].b0, (0 * (256 - weight) + 200 * weight) >> 8) << n;
   }
   EXPECT_EQ(256 * 50 * 20 / 2000, 128);
+}
+
+TEST(SenderReal, PlaysAPreparedClipIntoAnOutput) {
+  testing::userDirs dirs;
+  app::app application{"ffmpeg", "ffmpeg", std::string(32, 'b')};
+  controller c{application};
+  const std::string key = "0123456789abcdef01234567";
+  std::filesystem::create_directories(dirs.cacheDir());
+  auto made = core::proc::run({{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x180:r=50:d=1",
+                                "-c:v", "libx264", "-pix_fmt", "yuv420p", (dirs.cacheDir() / (key + ".mp4")).string()}},
+                              {.onStderr = [](std::string_view) {}});
+  ASSERT_TRUE(made && made->ok());
+  {
+    std::lock_guard lock(c.mu);
+    c.show.Output = {.W = 320, .H = 180, .FPS = 50};
+    c.show.Loop = {PlayClip{.ID = "a", .Name = "Red"}};
+    c.prep["a"] = {.Key = key, .Status = "ready", .Progress = 1, .Duration = 1};
+  }
+  auto sink = std::make_shared<testing::fakeSink>();
+  c.snd.setSink("ndi", sink, "LED");
+  ASSERT_TRUE(sink->waitFor(75));  // 1.5 s: the clip and its repeat
+  c.snd.setSink("ndi", nullptr);
+  auto fs = sink->first(75);
+  // Black until ffmpeg's first frame, then red throughout, the repeat without a gap.
+  std::string seen;
+  for (const auto& f : fs) {
+    EXPECT_EQ(f.w, 320);
+    EXPECT_EQ(f.h, 180);
+    const bool red = f.px[0] < 8 && f.px[1] < 8 && f.px[2] > 245 && f.px[3] == 255;
+    seen += red ? 'R' : f.px == std::array<uint8_t, 4>{} ? '.' : '?';
+  }
+  EXPECT_THAT(seen, ::testing::MatchesRegex("\\.{1,30}R+"));
+  EXPECT_EQ(c.snd.current().Kind, "black");
 }
 
 }  // namespace
