@@ -59,7 +59,7 @@ core::Result<Value> setSend(controller& p, std::string_view body) {
       flipChanged = *b->SyphonFlip != o.SyphonFlip;
       o.SyphonFlip = *b->SyphonFlip;
     }
-    name = o.NDIName.empty() ? "Lumastrider" : o.NDIName;
+    name = o.ndiName();
     if (nameChanged || flipChanged) saveShowOrWarn(p.show);
   }
 
