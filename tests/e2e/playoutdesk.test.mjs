@@ -9,6 +9,7 @@ import { test } from 'node:test';
 
 import { typeInto, withPage } from './browser.mjs';
 import { fakeBin } from './lib/app.mjs';
+import { fakeSourceName, ndiFolders } from './lib/ndi.mjs';
 import { withApp } from './lib/inpage.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -36,7 +37,7 @@ function picker(dir) {
 }
 
 // Runs body with the program, its screen list set to the test venue, and the page in the Playout section.
-function withDesk(name, body, { show, screens = venue, stored } = {}) {
+function withDesk(name, body, { show, screens = venue, stored, env = {} } = {}) {
   let pick;
   const dir = fs.mkdtempSync('/tmp/ls-desk-');
   pick = picker(dir);
@@ -59,7 +60,7 @@ function withDesk(name, body, { show, screens = venue, stored } = {}) {
       await page.locator('#poRibbons li').first().waitFor();
       await body({ ...ctx, page, posts, pick: pick.answer, dir });
     });
-  }, { fakeTools: true, env: { DISPLAY: ':99', PATH: `${pick.bin}:${fakeBin}:${process.env.PATH}` } })
+  }, { fakeTools: true, env: { DISPLAY: ':99', PATH: `${pick.bin}:${fakeBin}:${process.env.PATH}`, ...env } })
     .finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 }
 
@@ -247,4 +248,41 @@ test('a playlist period becomes the loop, logged until Stop logging', { timeout:
       output: { w: 320, h: 64, rowW: 0, fps: 25, fade: 0 }, loop: [{ id: 'mine', name: 'Mine', files: {} }], cues: [],
     },
   });
+});
+
+test('the NDI tick without a runtime, then sending through one installed meanwhile', { timeout: 120000 }, () => {
+  const dir = fs.mkdtempSync('/tmp/ls-desk-ndi-');
+  const bank = clip(path.join(dir, 'Bank_320x32.mp4'), 320, 32);
+  const ndi = ndiFolders(dir);
+  return withDesk('playout desk ndi', async ({ app, page }) => {
+    const url = (await app.api('/api/playout/state')).json.send.ndiURL;
+    const missing = page.locator('#poSend p', { hasText: 'NDI® needs the free NDI Runtime:' });
+    assert.equal(await missing.textContent(), 'NDI® needs the free NDI Runtime: download it from NDI, install it, then tick the network.');
+    assert.equal(await missing.getByRole('link', { name: 'download it from NDI' }).getAttribute('href'), url);
+    await page.locator('#poLoop .po-prep', { hasText: '✓ Ready · 2.0 s' }).waitFor({ timeout: 90000 });
+    await page.locator('#poNdi').click();
+    await page.locator('#banner', { hasText: "NDI: The NDI Runtime isn't installed on this computer" }).waitFor();
+    await page.waitForFunction(() => !document.querySelector('#poNdi').checked);
+    await missing.waitFor();
+
+    ndi.place();
+    await typeInto(page.locator('#poNdiName'), 'Desk');
+    await page.locator('#poNdi').click();
+    const sending = page.locator('#poSend p', { hasText: '● Sending over NDI®' });
+    await sending.waitFor({ timeout: 15000 });
+    assert.equal(await sending.textContent(), `● Sending over NDI® as ${fakeSourceName('Desk')} · nobody watching yet`);
+    assert.equal(await sending.locator('b').textContent(), fakeSourceName('Desk'));
+    await page.locator('#poSend p', { hasText: /^\d+\.\d frames a second/ }).waitFor({ timeout: 15000 });
+    assert.equal(await missing.count(), 0);
+    await page.locator('#poNowLabel', { hasText: 'On air · loop item 1 of 1' }).waitFor();
+    assert.equal((await app.api('/api/playout/state')).json.show.output.ndiName, 'Desk');
+    await page.locator('#poNdi').click();
+    await sending.waitFor({ state: 'detached' });
+  }, {
+    env: ndi.env,
+    show: {
+      venue: '', ribbons: [ribbon('Bowl', 320, 32, 0)], output: { w: 320, h: 64, rowW: 0, fps: 25, fade: 0 },
+      loop: [{ id: 'bank', name: 'Bank', files: { Bowl: bank } }], cues: [],
+    },
+  }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 });
