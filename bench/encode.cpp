@@ -29,8 +29,8 @@ struct Fixture {
                       "-i", "sine=d=4", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", clip}},
                     {.onStderr = [](std::string_view) {}});
     src = *media::Probe("ffmpeg", clip);
-    opt.Fit = "center";
-    opt.Content = "static";
+    opt.Fit = screens::FitMode::Center;
+    opt.Content = screens::ContentKind::Static;
     opt.Format = "mp4";
     files = media::OutputFiles(clip, size, opt);
   }

@@ -46,7 +46,7 @@ struct Fixture {
     opt.Duration = 10;
     opt.BitrateMbps = 10;
     opt.Format = "mp4";
-    opt.Content = "static";
+    opt.Content = screens::ContentKind::Static;
     opt.Background = media::DetectBackground("ffmpeg", src).value_or("");
     opt.Fit = media::ResolveMode(src, kSize, opt);
     auto audio = media::prepareAudio(src, 1, media::encodeRate(src, opt), opt);

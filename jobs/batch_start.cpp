@@ -28,7 +28,7 @@ struct batchItem {
   std::string Path;
   std::vector<screens::Screen> Screens;
   bool Convert = false;
-  std::string Content;
+  screens::Content Content;
 };
 void fromJSON(const core::json::Reader& r, batchItem& i) {
   r("path", i.Path);
@@ -71,14 +71,14 @@ std::pair<screens::Options, screens::Options> optionSets(const batchRequest& b) 
   screens::Options direct = b.Options;
   direct.ScreenFPS = direct.ScreenLen = true;
   direct.Timecode = "screen";
-  direct.Fit = "cut";
-  direct.Content = "static";
+  direct.Fit = screens::FitMode::Cut;
+  direct.Content = screens::ContentKind::Static;
   direct.Level = false;
 
   screens::Options convert = b.Options;
   convert.ScreenFPS = convert.ScreenLen = true;
   convert.Timecode = "screen";
-  convert.Fit = "auto";
+  convert.Fit = screens::FitMode::Auto;
   convert.Level = convert.EdgePad = convert.Crawl = false;
 
   if (b.Timecode == "all") direct.Timecode = convert.Timecode = "all";
@@ -162,7 +162,10 @@ core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
     const std::string path = trimPath(item.Path);
     const std::string name = fileName(path);
     screens::Options opt = item.Convert ? convert : direct;
-    if (item.Convert) opt.Content = item.Content == "scrolling" ? "scrolling" : "static";
+    if (item.Convert) {
+      opt.Content = item.Content == screens::ContentKind::Scrolling ? screens::ContentKind::Scrolling
+                                                                    : screens::ContentKind::Static;
+    }
 
     jobRequest req;
     req.Path = path;
@@ -175,7 +178,7 @@ core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
       s.File = *file;
       s.On = true;
       if (!item.Convert) {
-        s.Content.clear();
+        s.Content = screens::ContentKind::Any;
         s.Gaps.clear();
       }
       req.Screens.push_back(std::move(s));

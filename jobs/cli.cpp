@@ -128,7 +128,7 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
   const screens::Outputs files = media::OutputFiles(src.Path, size, opt);
   const std::string list = core::goList(files.list());
   const screens::Outputs temps = stageOutputs(files);
-  std::string mode = media::ResolveMode(src, size, opt);
+  screens::Fit mode = media::ResolveMode(src, size, opt);
   if (opt.TC) {
     say("  {}x{}: timecode from {} on the right channel", size.W, size.H,
         media::tmcdTimecode(opt.TCStart, media::encodeRate(src, opt)));
@@ -137,17 +137,17 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
   const std::string& ff = formats && formats->hap ? ffmpegHap : ffmpeg;
 
   core::Result<> made;
-  if (mode == "smart") {
+  if (mode == screens::FitMode::Smart) {
     auto plan = media::PlanSmart(ffmpeg, v, size);
     if (plan) {
       say("  {}x{}: {} -> {}", size.W, size.H, plan->Describe(), list);
       made = media::EncodeSmart({}, ff, v, *plan, noProgress, opt, temps);
     } else {
       say("  {}x{}: smart extend not possible ({}), using whole tiles", size.W, size.H, plan.error().message);
-      mode = "center";
+      mode = screens::FitMode::Center;
     }
   }
-  if (mode != "smart") {
+  if (mode != screens::FitMode::Smart) {
     opt.Fit = mode;
     const media::Layout l = media::PlanLayout(src, size, opt);
     say("  {}x{}: {} tiles of {}px, gaps {}/{} -> {}", size.W, size.H, l.Tiles, l.TileW, l.Offset, l.GapEnd, list);
@@ -248,7 +248,7 @@ core::Result<cliRun> parseCLI(const std::vector<std::string>& args) {
   cliRun run;
   run.opt.FPS = 50;
   run.opt.Duration = 30;
-  run.opt.Fit = "auto";
+  run.opt.Fit = screens::FitMode::Auto;
   run.opt.BitrateMbps = 10;
   run.opt.Format = "mp4";
 

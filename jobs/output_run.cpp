@@ -24,7 +24,7 @@ void outputRun::fail(const core::Error& e, const std::string& failLine) {
   auto& outs = slotOf(a_).Outputs;
   if (outs && k_ < int(outs->size())) {
     auto& o = (*outs)[k_];
-    o.Status = "error";
+    o.Status = OutputStatus::Error;
     o.Error = e.message;
   }
   files_.discard();
@@ -37,7 +37,7 @@ void outputRun::done(bool took) {
   auto& outs = slotOf(a_).Outputs;
   if (!outs || k_ >= int(outs->size())) return;
   auto& o = (*outs)[k_];
-  o.Status = "done";
+  o.Status = OutputStatus::Done;
   for (const auto& f : o.Files)
     app::logf(app::kOk, "✓ {} ({})", std::filesystem::path(f).filename().string(), app::humanSize(f));
   if (took) app::logf(app::kInfo, "Took {}", tookSince(start_));

@@ -29,6 +29,7 @@ namespace jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using screens::FitMode;
 
 std::string baseName(const std::string& p) { return fs::path(p).filename().string(); }
 
@@ -41,11 +42,11 @@ core::Result<> copyFile(outputRun& run, const std::string& from, const std::stri
   return {};
 }
 
-std::string stageOf(const std::string& mode) {
-  if (mode == "smart") return "Rendering with smart extend";
-  if (mode == "wrap") return "Rendering seamless copies";
-  if (mode == "cut") return "Rendering tiles edge to edge";
-  if (mode == "asis") return "Re-encoding as it is";
+std::string stageOf(const screens::Fit& mode) {
+  if (mode == FitMode::Smart) return "Rendering with smart extend";
+  if (mode == FitMode::Wrap) return "Rendering seamless copies";
+  if (mode == FitMode::Cut) return "Rendering tiles edge to edge";
+  if (mode == FitMode::Asis) return "Re-encoding as it is";
   return "Rendering whole tiles";
 }
 
@@ -93,35 +94,35 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
       u = w / (w + 0.6 * workOf(1920, 1080, r, d));
     }
 
-    std::string m = media::ResolveMode(s, t.Size, o);
+    screens::Fit m = media::ResolveMode(s, t.Size, o);
     std::shared_ptr<const media::SmartPlan> plan;
     std::string N;
-    if (m == "smart") {
+    if (m == FitMode::Smart) {
       setRecord(a, k, [](outputState& rec) {
-        rec.Status = "analysing";
+        rec.Status = OutputStatus::Analysing;
         rec.Stage = "Working out the smart extend";
-        rec.Mode = "smart";
+        rec.Mode = FitMode::Smart;
       });
       auto planned = media::smartPlanFor(a, v, t.Size, o);
       if (planned) {
         plan = *planned;
         N = plan->Describe();
-      } else if (o.Fit == "smart") {
+      } else if (o.Fit == FitMode::Smart) {
         failed = planned.error();
       } else {
-        m = "center";
+        m = FitMode::Center;
         N = "Smart extend wasn't possible (" + planned.error().message + "), so whole tiles were used instead";
       }
     }
     screens::Options om = o;
     om.Fit = m;
-    if (m != "smart" && screens::hasGaps(W, o.Gaps)) N = screens::gapWords(t.Size, om);
+    if (m != FitMode::Smart && screens::hasGaps(W, o.Gaps)) N = screens::gapWords(t.Size, om);
     N = withLevelNote(L, N);
     setRecord(a, k, [&](outputState& rec) {
       rec.Mode = m;
       rec.Note = N;
       if (failed) return;
-      rec.Status = "running";
+      rec.Status = OutputStatus::Running;
       rec.Stage = stageOf(m);
     });
 
@@ -130,10 +131,10 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     const screens::Outputs At = run.stage(A);
     if (!failed) {
       core::Result<> made;
-      if (m == "smart") {
+      if (m == FitMode::Smart) {
         made = media::EncodeSmart(stop, ff, v, *plan, progressInto(a, k, 0, u), o, At);
       } else {
-        if (m == "wrap") {
+        if (m == FitMode::Wrap) {
           std::string note = withLevelNote(L, wrapNote(s, t.Size, om));
           setRecord(a, k, [&](outputState& rec) { rec.Note = note; });
         }
@@ -188,8 +189,8 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
 void runVideo(app::app& a, std::stop_token stop, const jobPart& p) {
   const auto& opt = p.req.Options;
   // The levelled copy's temporary file goes when the part ends, however it ends.
-  const leveled lv = opt.Level && opt.Fit != "asis" && !p.targets.empty() ? levelFirst(a, stop, p.info)
-                                                                          : leveled{p.info, "", std::nullopt};
+  const leveled lv = opt.Level && opt.Fit != FitMode::Asis && !p.targets.empty() ? levelFirst(a, stop, p.info)
+                                                                                 : leveled{p.info, "", std::nullopt};
   const media::VideoInfo& v = lv.video;
   const std::string& L = lv.note;
   for (size_t i = 0; i < p.targets.size(); ++i) {
@@ -214,7 +215,7 @@ void runPart(app::app& a, std::stop_token stop, const jobPart& part) {
 leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s) {
   auto idle = [&a] {
     setRecord(a, 0, [](outputState& rec) {
-      rec.Status = "analysing";
+      rec.Status = OutputStatus::Analysing;
       rec.Stage.clear();
       rec.Progress = 0;
     });
@@ -226,7 +227,7 @@ leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s)
   };
   app::logf(app::kStep, "Lining up the repeated logos in {}", s.Name);
   setRecord(a, 0, [](outputState& rec) {
-    rec.Status = "analysing";
+    rec.Status = OutputStatus::Analysing;
     rec.Stage = "Lining up the repeated logos";
     rec.Progress = 0;
   });
@@ -256,8 +257,8 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
     std::lock_guard lock(a.mu);
     auto& outs = *slotOf(a).Outputs;
     for (int j = 0; j < p; ++j) {
-      if (outs[j].Status == "done") continue;
-      outs[p].Status = "error";
+      if (outs[j].Status == OutputStatus::Done) continue;
+      outs[p].Status = OutputStatus::Error;
       outs[p].Error = "Not made, because a file above wasn't made";
       return;
     }
@@ -270,7 +271,7 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
     int64_t P = media::layoutPreview(items);
     auto names = media::previewVideoFiles(name, P);
     setRecord(a, p, [&](outputState& rec) {
-      rec.Status = "running";
+      rec.Status = OutputStatus::Running;
       rec.Files = names;
       rec.Path = names.front();
       rec.Stage = "Making the preview video";
@@ -301,7 +302,7 @@ void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
     }
     if (!failed) {
       setRecord(a, f, [](outputState& rec) {
-        rec.Status = "running";
+        rec.Status = OutputStatus::Running;
         rec.Stage = "Putting the tiles together and striping them";
       });
       const std::string& ff = sj.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;

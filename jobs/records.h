@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "core/json.h"
+#include "core/text_enum.h"
 #include "media/level.h"
 #include "media/probe.h"
 #include "media/scroll.h"
@@ -63,6 +67,15 @@ struct stitchJob {
   screens::Outputs outs;
 };
 
+// Where an output stands.
+enum class OutputStatus { Unset, Waiting, Analysing, Running, Done, Error };
+inline constexpr std::pair<OutputStatus, std::string_view> kStatusTexts[] = {
+    {OutputStatus::Unset, ""},          {OutputStatus::Waiting, "waiting"}, {OutputStatus::Analysing, "analysing"},
+    {OutputStatus::Running, "running"}, {OutputStatus::Done, "done"},       {OutputStatus::Error, "error"},
+};
+constexpr std::span<const std::pair<OutputStatus, std::string_view>> enumTexts(OutputStatus) { return kStatusTexts; }
+using Status = core::TextEnum<OutputStatus>;
+
 // One output of a job as the page sees it.
 struct outputState {
   screens::Size Size;
@@ -72,8 +85,8 @@ struct outputState {
   std::vector<std::string> Files;
   media::Layout Layout;
   double Progress = 0;
-  std::string Status;  // "waiting", "analysing", "running", "done", "error"
-  std::string Mode;
+  jobs::Status Status;  // "waiting", "analysing", "running", "done", "error"
+  screens::Fit Mode;    // the resolved fill mode
   std::string Note;
   std::string Error;
   std::string Stage;

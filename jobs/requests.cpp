@@ -128,7 +128,7 @@ core::Result<std::pair<media::VideoInfo, std::vector<screens::target>>> checkJob
   o.Format = screens::normFormat(o.Format);
   if (o.Format.empty()) o.Format = "mp4";
   if (o.FileNames != "venue") o.FileNames = "size";
-  if (o.Content != "scrolling") o.Content = "static";
+  if (o.Content != screens::ContentKind::Scrolling) o.Content = screens::ContentKind::Static;
   if (auto tc = media::parseTimecode(o.TCStart); !tc) return std::unexpected(tc.error());
   if (req.Stripped) {
     if (req.StripStart < 0 || req.StripStart > 1919)

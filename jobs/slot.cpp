@@ -49,10 +49,10 @@ void appendVideoRecords(jobPart& p, bool manyVideos, std::vector<outputState>& o
     if (!o.Files.empty()) o.Path = o.Files.front();
     o.Layout = media::PlanLayout(p.info, t.Size, t.Opt);
     o.Weight = workOf(t.Size.W, t.Size.H, r, d);
-    if (media::ResolveMode(p.info, t.Size, t.Opt) == "smart") o.Weight *= 1.5;
+    if (media::ResolveMode(p.info, t.Size, t.Opt) == screens::FitMode::Smart) o.Weight *= 1.5;
     if (strip) o.Weight += 0.6 * workOf(1920, 1080, r, d);
     if (manyVideos) o.Source = p.info.Name;
-    o.Status = "waiting";
+    o.Status = OutputStatus::Waiting;
     out.push_back(std::move(o));
   }
   if (!p.req.PreviewVideo) return;
@@ -66,7 +66,7 @@ void appendVideoRecords(jobPart& p, bool manyVideos, std::vector<outputState>& o
   o.Path = o.Files.front();
   o.Weight = 0.5 * workOf(1920, 1080, r1, longest(p.info, p.targets));
   if (manyVideos) o.Source = p.info.Name;
-  o.Status = "waiting";
+  o.Status = OutputStatus::Waiting;
   out.push_back(std::move(o));
 }
 
@@ -85,7 +85,7 @@ outputState stitchRecord(const stitchJob& s) {
   o.Note = def.Note;
   o.Weight = workOf(def.Row, def.H * rows, s.fps, s.opt.Duration);
   o.Source = s.from;
-  o.Status = "waiting";
+  o.Status = OutputStatus::Waiting;
   return o;
 }
 
@@ -115,8 +115,8 @@ void failUnfinished(app::app& a, int from, int to, const std::string& why) {
   auto& outs = *slotOf(a).Outputs;
   for (int k = from; k < to && k < int(outs.size()); ++k) {
     auto& o = outs[k];
-    if (o.Status == "done" || o.Status == "error") continue;
-    o.Status = "error";
+    if (o.Status == OutputStatus::Done || o.Status == OutputStatus::Error) continue;
+    o.Status = OutputStatus::Error;
     o.Error = why;
   }
   app::logf(app::kErr, "✗ {}", why);
@@ -143,16 +143,16 @@ void jobTask(app::app& a, std::stop_source src, std::vector<jobPart> parts) {
     st.Finished = unixMillis();
     auto& outs = *st.Outputs;
     size_t done = 0;
-    for (const auto& o : outs) done += o.Status == "done";
+    for (const auto& o : outs) done += o.Status == OutputStatus::Done;
     double secs = std::round(double(st.Finished - st.Started) / 100.0) / 10.0;
     app::logf(app::kStep, "Finished: {} of {} made in {}", done, outs.size(), core::goDuration(secs));
     for (auto& o : outs) {
-      if (o.Status == "waiting") {
-        o.Status = "error";
+      if (o.Status == OutputStatus::Waiting) {
+        o.Status = OutputStatus::Error;
         o.Error = "cancelled";
-      } else if (o.Status == "analysing" || o.Status == "running") {
+      } else if (o.Status == OutputStatus::Analysing || o.Status == OutputStatus::Running) {
         // Only a fault leaves a record here; it must not look as if it still runs.
-        o.Status = "error";
+        o.Status = OutputStatus::Error;
         if (o.Error.empty()) o.Error = "stopped before it was finished";
       }
     }

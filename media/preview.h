@@ -43,7 +43,7 @@ struct pvGeometry {
 // One block of a preview: one distinct output (size, fill mode, zone layout).
 struct previewItem {
   screens::Size Size;  // the output's size
-  std::string Mode;    // the resolved fill mode
+  screens::Fit Mode;   // the resolved fill mode
   std::string Label;   // the boards that get this output, joined by ", "
   std::string Detail;  // the layout in words
   double Scale = 0;    // the factor the block is drawn at, 1 or less

@@ -66,7 +66,7 @@ core::Result<std::vector<uint8_t>> grabRGB(const std::string& ffmpeg, const std:
 core::Result<std::vector<uint8_t>> ribbonFrame(const app::app& a, const VideoInfo& src, double t,
                                                const previewItem& it) {
   const std::string at = seconds3(t);
-  if (it.Mode == "smart") {
+  if (it.Mode == screens::FitMode::Smart) {
     auto plan = smartPlanFor(a, src, it.Size, it.opt);
     if (!plan) return std::unexpected(plan.error());
     const SmartPlan& p = **plan;

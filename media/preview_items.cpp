@@ -9,23 +9,26 @@
 
 namespace media {
 
+using screens::FitMode;
+
 std::string layoutWords(const VideoInfo& src, const screens::Size& size, const screens::Options& opt) {
   if (screens::hasGaps(size.W, opt.Gaps)) {
     std::string zones = screens::gapWords(size, opt);
-    if (opt.Fit == "smart") return "Smart extend, " + zones;
-    if (opt.Content == "scrolling" || opt.Fit == "wrap") return zones;
+    if (opt.Fit == FitMode::Smart) return "Smart extend, " + zones;
+    if (opt.Content == screens::ContentKind::Scrolling || opt.Fit == FitMode::Wrap) return zones;
     std::vector<int64_t> tiles;
     for (int64_t w : screens::layoutWidths(size, opt)) tiles.push_back(PlanLayout(src, {w, size.H}, opt).Tiles);
     return fmt::format("{} (whole tiles: {})", zones, fmt::join(tiles, ", "));
   }
   const Layout l = PlanLayout(src, size, opt);
-  if (opt.Fit == "asis") {
+  if (opt.Fit == FitMode::Asis) {
     if (size.W == src.Width && size.H == src.Height) return "Kept as is";
     return fmt::format("Kept as is, scaled from {} × {}", src.Width, src.Height);
   }
-  if (opt.Fit == "wrap") return fmt::format("Seamless for scrolling, {} {}", l.Tiles, l.Tiles == 1 ? "copy" : "copies");
-  if (opt.Fit == "smart") return "Smart extend";
-  if (opt.Fit == "cut") return fmt::format("{} tiles edge to edge", l.Tiles);
+  if (opt.Fit == FitMode::Wrap)
+    return fmt::format("Seamless for scrolling, {} {}", l.Tiles, l.Tiles == 1 ? "copy" : "copies");
+  if (opt.Fit == FitMode::Smart) return "Smart extend";
+  if (opt.Fit == FitMode::Cut) return fmt::format("{} tiles edge to edge", l.Tiles);
   if (l.Offset < 0) return "1 tile, cropped to the middle";
   std::string words = fmt::format("{} whole tile{} of {} px", l.Tiles, l.Tiles == 1 ? "" : "s", l.TileW);
   if (l.Offset + l.GapEnd >= 1) words += ", background at the ends";
@@ -36,14 +39,15 @@ std::vector<previewItem> previewItems(const app::app& a, const VideoInfo& src,
                                       const std::vector<screens::target>& targets, const std::string& stem) {
   struct key {
     screens::Size size;
-    std::string mode, gaps;
+    screens::Fit mode;
+    std::string gaps;
     bool operator==(const key&) const = default;
   };
   std::vector<previewItem> items;
   std::vector<key> keys;  // keys[i] is the key of items[i]
   for (const auto& t : targets) {
-    std::string mode = ResolveMode(src, t.Size, t.Opt);
-    if (mode == "smart" && !smartPlanFor(a, src, t.Size, t.Opt)) mode = "center";
+    screens::Fit mode = ResolveMode(src, t.Size, t.Opt);
+    if (mode == FitMode::Smart && !smartPlanFor(a, src, t.Size, t.Opt)) mode = FitMode::Center;
     key k{t.Size, mode, screens::gapsKey(t.Size.W, t.Opt.Gaps)};
     size_t i = 0;
     while (i < keys.size() && !(keys[i] == k)) ++i;

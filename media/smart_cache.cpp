@@ -43,7 +43,7 @@ core::Result<std::shared_ptr<const SmartPlan>> smartPlanFor(const app::app& a, c
   auto out = std::make_shared<SmartPlan>();
   out->H = static_cast<int>(s.H);
   out->OutW = static_cast<int>(s.W);
-  if (o.Content == "scrolling" || o.Fit == "wrap") {
+  if (o.Content == screens::ContentKind::Scrolling || o.Fit == screens::FitMode::Wrap) {
     // One picture runs on from section to section as if the zones were not there.
     const int64_t width = screens::layoutWidths(s, o).at(0);
     auto plan = smartPlan(a, v, {width, s.H});

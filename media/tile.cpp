@@ -8,6 +8,8 @@
 
 namespace media {
 
+using screens::FitMode;
+
 namespace {
 
 constexpr std::string_view kScaleFlags = "accurate_rnd+full_chroma_int+full_chroma_inp";
@@ -23,7 +25,9 @@ std::string scaleStep(int64_t w, int64_t h, const screens::Options& opt) {
   return s;
 }
 
-bool continuous(const screens::Options& opt) { return opt.Content == "scrolling" || opt.Fit == "wrap"; }
+bool continuous(const screens::Options& opt) {
+  return opt.Content == screens::ContentKind::Scrolling || opt.Fit == screens::FitMode::Wrap;
+}
 
 }  // namespace
 
@@ -39,27 +43,27 @@ core::json::Value toJSON(const Layout& l) {
 
 Layout PlanLayout(const VideoInfo& src, const screens::Size& out, const screens::Options& opt) {
   const int64_t w = out.W;
-  if (opt.Fit == "asis") return {.TileW = w, .Tiles = 1};
+  if (opt.Fit == FitMode::Asis) return {.TileW = w, .Tiles = 1};
   const int64_t tw = TileWidth(src, out.H);
   const double q = double(w) / double(tw);
-  if (opt.Fit == "wrap") {
+  if (opt.Fit == FitMode::Wrap) {
     int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::round(q)));
     return {.TileW = tw, .Tiles = n, .Stretch = double(w) / double(tw * n)};
   }
-  if (opt.Fit == "cut") return {.TileW = tw, .Tiles = static_cast<int64_t>(std::ceil(q))};
+  if (opt.Fit == FitMode::Cut) return {.TileW = tw, .Tiles = static_cast<int64_t>(std::ceil(q))};
   const int64_t n = w / tw;
   if (n == 0) return {.TileW = tw, .Tiles = 1, .Offset = (w - tw) / 2};
   const int64_t r = w - n * tw;
   return {.TileW = tw, .Tiles = n, .Offset = r / 2, .GapEnd = r - r / 2};
 }
 
-std::string ResolveMode(const VideoInfo& src, const screens::Size& out, const screens::Options& opt) {
-  for (std::string_view mode : {"cut", "asis", "wrap", "smart", "center"})
+screens::Fit ResolveMode(const VideoInfo& src, const screens::Size& out, const screens::Options& opt) {
+  for (FitMode mode : {FitMode::Cut, FitMode::Asis, FitMode::Wrap, FitMode::Smart, FitMode::Center})
     if (opt.Fit == mode) return opt.Fit;
   const int64_t tw = TileWidth(src, out.H);
   for (int64_t w : screens::layoutWidths(out, opt))
-    if (w != tw && w < 2 * tw) return "smart";
-  return "center";
+    if (w != tw && w < 2 * tw) return FitMode::Smart;
+  return FitMode::Center;
 }
 
 std::string asIsGraph(const screens::Size& out, const screens::Options& opt) { return scaleStep(out.W, out.H, opt); }
@@ -71,7 +75,7 @@ std::string tileGraph(const VideoInfo& src, int64_t h, const std::vector<int64_t
   for (int64_t w : widths) {
     plans.push_back(PlanLayout(src, {w, h}, opt));
     const int64_t tw = plans.back().TileW;
-    most = std::max(most, opt.Fit == "cut" ? (w + tw - 1) / tw : plans.back().Tiles);
+    most = std::max(most, opt.Fit == FitMode::Cut ? (w + tw - 1) / tw : plans.back().Tiles);
   }
   const int64_t tw = plans.empty() ? TileWidth(src, h) : plans[0].TileW;
 
@@ -92,10 +96,10 @@ std::string tileGraph(const VideoInfo& src, int64_t h, const std::vector<int64_t
     const Layout& p = plans[j];
     const int64_t e = tw * p.Tiles;
     g += fmt::format(";[{}]", m > 1 ? fmt::format("u{}", j) : strip);
-    if (opt.Fit == "wrap") {
+    if (opt.Fit == FitMode::Wrap) {
       g += fmt::format("crop={}:{}:0:0", e, h);
       if (w != e) g += fmt::format(",scale={}:{}:flags=lanczos+{}", w, h, kScaleFlags);
-    } else if (opt.Fit == "cut") {
+    } else if (opt.Fit == FitMode::Cut) {
       g += fmt::format("crop={}:{}:0:0", w, h);
     } else if (p.Offset < 0) {
       g += fmt::format("crop={}:{}:{}:0", w, h, -p.Offset);  // the middle of the one tile
@@ -112,7 +116,7 @@ std::string tileGraph(const VideoInfo& src, int64_t h, const std::vector<int64_t
 }
 
 std::string FilterGraph(const VideoInfo& src, const screens::Size& out, const screens::Options& opt) {
-  if (opt.Fit == "asis") return asIsGraph(out, opt) + "[pre]";
+  if (opt.Fit == FitMode::Asis) return asIsGraph(out, opt) + "[pre]";
   if (!screens::hasGaps(out.W, opt.Gaps)) return tileGraph(src, out.H, {out.W}, opt) + "[pre]";
 
   const auto secs = screens::sections(out.W, opt.Gaps);

@@ -29,7 +29,7 @@ Layout PlanLayout(const VideoInfo& src, const screens::Size& out, const screens:
 
 // Returns the fill mode for an output: Fit when it is a mode, else "smart" when a
 // layout width is neither one tile nor at least two, else "center".
-std::string ResolveMode(const VideoInfo& src, const screens::Size& out, const screens::Options& opt);
+screens::Fit ResolveMode(const VideoInfo& src, const screens::Size& out, const screens::Options& opt);
 
 // Returns the graph that makes the output picture from input 0, ending with "[pre]".
 // Fit holds the resolved mode (never "smart").

@@ -65,7 +65,7 @@ jobs::outputState patternOutput(const patternJob& j) {
   if (!o.Files.empty()) o.Path = o.Files.front();
   o.Spec = specOf(j);
   o.Weight = jobs::workOf(o.Size.W, o.Size.H, g.fps, double(g.frames) / g.fps);
-  o.Status = "waiting";
+  o.Status = jobs::OutputStatus::Waiting;
   return o;
 }
 
@@ -75,7 +75,7 @@ void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
   if (g.stripe) app::logf(app::kStep, "Test pattern {}, {} × {} striped", g.stripe->Name, g.w, g.h);
   else app::logf(app::kStep, "Test pattern {} × {}", g.w, g.h);
   jobs::setRecord(a, k, [](jobs::outputState& rec) {
-    rec.Status = "running";
+    rec.Status = jobs::OutputStatus::Running;
     rec.Stage = "Drawing and encoding the pattern";
   });
   std::optional<core::Error> failed;

@@ -112,7 +112,7 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
     const auto& g = todo[i];
     const media::VideoInfo& src = probed.at(g.video);
     jobs::setRecord(a, k, [&](jobs::outputState& o) {
-      o.Status = "running";
+      o.Status = jobs::OutputStatus::Running;
       o.Stage = fmt::format("Spot {} of {}: {}", i + 1, todo.size(), src.Name);
     });
     std::vector<std::string> paths;
@@ -132,7 +132,7 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
   }
 
   jobs::setRecord(a, k, [](jobs::outputState& o) {
-    o.Status = "running";
+    o.Status = jobs::OutputStatus::Running;
     o.Stage = "Joining the spots into one file";
     o.Progress = 0.9;
   });
@@ -170,7 +170,7 @@ class reelsPart : public jobs::customPart {
                            r.format.Label());
       o.Files = filesOf(r);
       if (!o.Files.empty()) o.Path = o.Files.front();
-      o.Status = "waiting";
+      o.Status = jobs::OutputStatus::Waiting;
       o.Weight = jobs::workOf(r.size.W, r.size.H, r.fps, secs / 4);
       o.Source = r.period.Name;
       out.push_back(std::move(o));
@@ -205,7 +205,7 @@ class reelsPart : public jobs::customPart {
       }
       out.done(false);
       jobs::setRecord(a, k, [](jobs::outputState& o) {
-        if (o.Status != "done") return;
+        if (o.Status != jobs::OutputStatus::Done) return;
         o.Progress = 1;
         o.Stage.clear();
       });

@@ -74,7 +74,7 @@ std::string gapsKey(int64_t w, const std::vector<Gap>& gaps) {
 namespace {
 
 // Scrolling or wrapped content runs on across the zones instead of per section.
-bool carriesAcross(const Options& opt) { return opt.Content == "scrolling" || opt.Fit == "wrap"; }
+bool carriesAcross(const Options& opt) { return opt.Content == ContentKind::Scrolling || opt.Fit == FitMode::Wrap; }
 
 }  // namespace
 

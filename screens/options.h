@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "screens/gaps.h"
+#include "screens/modes.h"
 
 namespace screens {
 
@@ -18,7 +19,7 @@ inline constexpr double maxDuration = 86400;
 struct Options {
   double FPS = 0;          // 0 or less: the source's rate
   double Duration = 0;     // seconds; 0 or less: the source's length
-  std::string Fit;         // "auto", "smart", "center", "cut", "wrap", "asis"; else like "auto"
+  screens::Fit Fit;        // "auto", "smart", "center", "cut", "wrap", "asis"; else like "auto"
   std::string Background = "#000000";  // "#" and six hex digits
   double BitrateMbps = 0;  // H.264 Mbit/s; 0 or less: 10
   std::string Format;      // format text
@@ -27,7 +28,7 @@ struct Options {
   bool ScreenLen = false;  // take the length from each screen that has one
   std::string Timecode;    // "all", "off", else each screen's own wish
   std::string TCStart;     // start timecode; empty: 00:00:00:00
-  std::string Content;     // "static" or "scrolling"
+  screens::Content Content;  // "static" or "scrolling"
   bool Level = false;      // line up repeated logos first
   bool EdgePad = false;    // smear the outermost columns into the padding
   bool Crawl = false;      // the source is a names crawl

@@ -9,7 +9,7 @@ std::string Screen::Label() const {
   return Venue.empty() ? Screen : Venue;
 }
 
-bool Screen::appliesTo(std::string_view kind) const { return Content.empty() || Content == kind; }
+bool Screen::appliesTo(const screens::Content& kind) const { return Content == ContentKind::Any || Content == kind; }
 
 core::json::Value toJSON(const Screen& s) {
   return core::json::Writer()

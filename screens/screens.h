@@ -10,6 +10,7 @@
 #include "screens/cabs.h"
 #include "screens/formats.h"
 #include "screens/gaps.h"
+#include "screens/modes.h"
 
 namespace screens {
 
@@ -23,7 +24,7 @@ struct Screen {
   double Len = 0;       // seconds; 0: the job's length
   std::string File;     // preferred format text; empty: the job's types
   bool TC = false;      // wants a timecode track when the job leaves it to each screen
-  std::string Content;  // "static", "scrolling" or empty for any
+  screens::Content Content;  // "static", "scrolling" or empty for any
   std::string Name;     // short tag that replaces the size in file stems
   bool On = false;      // ticked in the page
   int64_t Slot = 0;     // custom-size slot 1 to 3; 0 for a venue board
@@ -34,7 +35,7 @@ struct Screen {
   // Returns Venue and Screen joined by one blank, or whichever is non-empty.
   std::string Label() const;
   // Returns whether the board takes content of this kind: its Content is empty or equal.
-  bool appliesTo(std::string_view kind) const;
+  bool appliesTo(const screens::Content& kind) const;
 
   bool operator==(const struct Screen&) const = default;
 };

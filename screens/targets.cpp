@@ -36,7 +36,8 @@ struct targetKey {
   double FPS, Len;
   std::string Format;
   bool TC;
-  std::string Fit, Gaps;
+  screens::Fit Fit;
+  std::string Gaps;
   bool operator==(const targetKey&) const = default;
 };
 
@@ -55,12 +56,12 @@ Options screenOptions(const Screen& s, const Options& job) {
   if (job.ScreenLen && s.Len > 0) o.Duration = s.Len;
   if (std::string f = normFormat(s.File); !f.empty()) o.Format = f;
   o.TC = job.Timecode == "all" ? true : job.Timecode == "off" ? false : s.TC;
-  if (job.Fit != "asis") {
-    if (job.Crawl) o.Fit = "center";
-    else if (s.Content == "scrolling" && job.Content == "scrolling") o.Fit = "wrap";
+  if (job.Fit != FitMode::Asis) {
+    if (job.Crawl) o.Fit = FitMode::Center;
+    else if (s.Content == ContentKind::Scrolling && job.Content == ContentKind::Scrolling) o.Fit = FitMode::Wrap;
   }
   o.Gaps.clear();
-  if (o.Fit != "asis" && hasGaps(s.W, s.Gaps) && validGaps(s.W, s.Gaps)) o.Gaps = s.Gaps;
+  if (o.Fit != FitMode::Asis && hasGaps(s.W, s.Gaps) && validGaps(s.W, s.Gaps)) o.Gaps = s.Gaps;
   o.Suffix = o.TC ? "_TC" : "";
   return o;
 }
@@ -146,7 +147,7 @@ std::string target::Spec(double srcFPS) const {
   else if (f == formatSet{.mp4 = true}) parts.push_back("MP4 H.264");
   else parts.push_back(f.Label());
   if (Opt.TC) parts.push_back("timecode on the right channel");
-  if (Opt.Fit == "wrap") parts.push_back("seamless edges");
+  if (Opt.Fit == FitMode::Wrap) parts.push_back("seamless edges");
   return fmt::format("{}", fmt::join(parts, " · "));
 }
 
@@ -158,7 +159,7 @@ core::Result<> nameTargets(std::string_view src, std::vector<target>& targets, d
     std::string rate = "_" + core::fmtNum(rateOf(t.Opt, srcFPS)) + "fps";
     cands.push_back(rate);
     cands.push_back(rate + "_" + plainNum(t.Opt.Duration) + "s");
-    if (t.Opt.Fit == "wrap") cands.push_back(cands.back() + "_seamless");
+    if (t.Opt.Fit == FitMode::Wrap) cands.push_back(cands.back() + "_seamless");
     if (hasGaps(t.Size.W, t.Opt.Gaps)) cands.push_back(cands.back() + "_zones");
     for (int n = 2; n <= 99; ++n) cands.push_back(fmt::format("{}_{}", cands.back(), n));
 

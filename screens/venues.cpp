@@ -26,7 +26,7 @@ struct board {
     s.File = v;
     return *this;
   }
-  board& content(const char* v) {
+  board& content(ContentKind v) {
     s.Content = v;
     return *this;
   }
@@ -92,9 +92,11 @@ std::vector<group> table() {
        50,
        30,
        "",
-       {board("Field", 3122, 108).content("static"), board("Parapet 1", 1380, 48).content("static"),
-        board("Parapet 2", 1764, 48).content("static"), board("Field (scrolling)", 3122, 108).content("scrolling"),
-        board("Parapet (scrolling)", 1350, 48).content("scrolling")}},
+       {board("Field", 3122, 108).content(ContentKind::Static),
+        board("Parapet 1", 1380, 48).content(ContentKind::Static),
+        board("Parapet 2", 1764, 48).content(ContentKind::Static),
+        board("Field (scrolling)", 3122, 108).content(ContentKind::Scrolling),
+        board("Parapet (scrolling)", 1350, 48).content(ContentKind::Scrolling)}},
       {"AFL",
        "Adelaide Oval",
        50,
