@@ -31,6 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using screens::FitMode;
 
+// The weight of the stripped version's 1920 × 1080 encode against a main encode of
+// the same size, in a record's progress.
+constexpr double kStripWork = 0.6;
+// A wrap output's copies are said to be stretched or squeezed only beyond half a per cent.
+constexpr double kStretchShown = 0.005;
+
 std::string baseName(const std::string& p) { return fs::path(p).filename().string(); }
 
 // Copies one finished file byte for byte for another screen's name, from and to the
@@ -65,14 +71,109 @@ std::string wrapNote(const media::VideoInfo& s, const screens::Size& size, const
   int64_t n = lay.Tiles;
   std::string copies = n == 1 ? "y" : "ies";
   double off = std::abs(lay.Stretch - 1);
-  std::string note = off > 0.005 ? fmt::format("Seamless: {} cop{} edge to edge, {} {:.1f}% to fit exactly", n, copies,
-                                               lay.Stretch > 1 ? "stretched" : "squeezed", off * 100)
-                                 : fmt::format("Seamless: {} cop{} edge to edge", n, copies);
+  std::string note = off > kStretchShown ? fmt::format("Seamless: {} cop{} edge to edge, {} {:.1f}% to fit exactly", n,
+                                                       copies, lay.Stretch > 1 ? "stretched" : "squeezed", off * 100)
+                                         : fmt::format("Seamless: {} cop{} edge to edge", n, copies);
   if (screens::hasGaps(size.W, om.Gaps)) note += ". " + screens::gapWords(size, om);
   return note;
 }
 
-// Makes target i of a video part from v (the levelled copy or the source itself).
+// Returns u, the share of a record's progress that its main files take; the stripped
+// version, when one is made, takes the rest.
+double mainShare(bool fits, int64_t W, int64_t H, double r, double d) {
+  if (!fits) return 1;
+  double w = workOf(W, H, r, d);
+  return w / (w + kStripWork * workOf(1920, 1080, r, d));
+}
+
+// How a target is filled: the resolved mode m, the smart plan when m is "smart", the
+// note N and, when smart extend was chosen and can't be planned, the failure.
+struct fill {
+  screens::Fit m;
+  std::shared_ptr<const media::SmartPlan> plan;
+  std::string N;
+  std::optional<core::Error> failed;
+};
+
+// Resolves the fill mode of target t into record k, planning smart extend from v; an
+// automatic smart extend that can't be planned falls back to whole tiles.
+fill chooseFill(app::app& a, int k, const media::VideoInfo& s, const media::VideoInfo& v, const screens::target& t) {
+  const screens::Options& o = t.Opt;
+  fill f{.m = media::ResolveMode(s, t.Size, o)};
+  if (f.m != FitMode::Smart) return f;
+  setRecord(a, k, [](outputState& rec) {
+    rec.Status = OutputStatus::Analysing;
+    rec.Stage = "Working out the smart extend";
+    rec.Mode = FitMode::Smart;
+  });
+  auto planned = media::smartPlanFor(a, v, t.Size, o);
+  if (planned) {
+    f.plan = *planned;
+    f.N = f.plan->Describe();
+  } else if (o.Fit == FitMode::Smart) {
+    f.failed = planned.error();
+  } else {
+    f.m = FitMode::Center;
+    f.N = "Smart extend wasn't possible (" + planned.error().message + "), so whole tiles were used instead";
+  }
+  return f;
+}
+
+// The note N of target t filled as f (om: its options with fit m): the zones in words
+// when m is not "smart" and there are any, replacing even the fallback sentence; the
+// level note L in front.
+std::string fillNote(const fill& f, const std::string& L, const screens::target& t, const screens::Options& om) {
+  std::string N = f.N;
+  if (f.m != FitMode::Smart && screens::hasGaps(t.Size.W, t.Opt.Gaps)) N = screens::gapWords(t.Size, om);
+  return withLevelNote(L, N);
+}
+
+// Makes the stripped version of the main files (staged as At) into S when it fits,
+// then adds its note to record k; answers whether it was made.
+core::Result<bool> makeStrip(app::app& a, std::stop_token stop, outputRun& run, int k, const jobPart& p,
+                             const screens::target& t, bool fits, double u, const screens::Outputs& A,
+                             const screens::Outputs& At, screens::Outputs& S) {
+  core::Result<bool> made = false;
+  if (fits) {
+    setRecord(a, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
+    S = media::strippedFor(A);
+    const screens::Outputs St = run.stage(S);
+    const std::string& input = !At.H264.empty() ? At.H264 : !At.HAP.empty() ? At.HAP : At.ProRes;
+    auto strip = media::makeStripped(stop, a.ffmpeg, p.info, t.Size, p.req.StripStart, progressInto(a, k, u, 1 - u),
+                                     t.Opt, input, St.H264);
+    if (strip && !St.MP4.empty()) strip = media::copyAsMP4(stop, a.ffmpeg, p.info, St.H264, St.MP4, t.Opt);
+    if (strip) made = true;
+    else made = std::unexpected(strip.error());
+  }
+  std::string sn = media::stripNote(t.Size, p.req.StripStart);
+  setRecord(a, k, [&](outputState& rec) { rec.Note = rec.Note.empty() ? sn : rec.Note + ". " + sn; });
+  return made;
+}
+
+// Copies the finished files A, and the stripped ones S when made, for the other
+// screens' file sets.
+core::Result<> copyForOthers(app::app& a, outputRun& run, int k, const screens::Outputs& A,
+                             const std::vector<screens::Outputs>& more, bool stripMade, const screens::Outputs& S) {
+  setRecord(a, k, [](outputState& rec) { rec.Stage = "Saving copies for the other screens"; });
+  for (const auto& B : more) {
+    std::vector<std::pair<std::string, std::string>> copies = {
+        {A.H264, B.H264}, {A.MP4, B.MP4}, {A.HAP, B.HAP}, {A.ProRes, B.ProRes}};
+    if (stripMade) {
+      auto SB = media::strippedFor(B);
+      copies.emplace_back(S.H264, SB.H264);
+      if (!S.MP4.empty()) copies.emplace_back(S.MP4, SB.MP4);
+    }
+    for (const auto& [from, to] : copies) {
+      if (to.empty()) continue;
+      if (auto c = copyFile(run, from, to); !c) return c;
+    }
+  }
+  return {};
+}
+
+// Makes target i of a video part from v (the levelled copy or the source itself): the
+// fill mode and its note, the main files, the stripped version, the other screens'
+// copies; every outcome lands in the target's record.
 void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, const media::VideoInfo& v,
                const std::string& L) {
   const auto& t = p.targets[i];
@@ -88,36 +189,14 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     bool fits = stripFits(p.req, t.Size);
     double r = media::encodeRate(s, o);
     double d = o.Duration > 0 ? o.Duration : s.Duration;
-    double u = 1;
-    if (fits) {
-      double w = workOf(W, H, r, d);
-      u = w / (w + 0.6 * workOf(1920, 1080, r, d));
-    }
+    double u = mainShare(fits, W, H, r, d);
 
-    screens::Fit m = media::ResolveMode(s, t.Size, o);
-    std::shared_ptr<const media::SmartPlan> plan;
-    std::string N;
-    if (m == FitMode::Smart) {
-      setRecord(a, k, [](outputState& rec) {
-        rec.Status = OutputStatus::Analysing;
-        rec.Stage = "Working out the smart extend";
-        rec.Mode = FitMode::Smart;
-      });
-      auto planned = media::smartPlanFor(a, v, t.Size, o);
-      if (planned) {
-        plan = *planned;
-        N = plan->Describe();
-      } else if (o.Fit == FitMode::Smart) {
-        failed = planned.error();
-      } else {
-        m = FitMode::Center;
-        N = "Smart extend wasn't possible (" + planned.error().message + "), so whole tiles were used instead";
-      }
-    }
+    fill f = chooseFill(a, k, s, v, t);
+    const screens::Fit& m = f.m;
+    failed = f.failed;
     screens::Options om = o;
     om.Fit = m;
-    if (m != FitMode::Smart && screens::hasGaps(W, o.Gaps)) N = screens::gapWords(t.Size, om);
-    N = withLevelNote(L, N);
+    const std::string N = fillNote(f, L, t, om);
     setRecord(a, k, [&](outputState& rec) {
       rec.Mode = m;
       rec.Note = N;
@@ -132,7 +211,7 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     if (!failed) {
       core::Result<> made;
       if (m == FitMode::Smart) {
-        made = media::EncodeSmart(stop, ff, v, *plan, progressInto(a, k, 0, u), o, At);
+        made = media::EncodeSmart(stop, ff, v, *f.plan, progressInto(a, k, 0, u), o, At);
       } else {
         if (m == FitMode::Wrap) {
           std::string note = withLevelNote(L, wrapNote(s, t.Size, om));
@@ -146,40 +225,13 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     screens::Outputs S;
     bool stripMade = false;
     if (!failed && p.req.Stripped) {
-      if (fits) {
-        setRecord(a, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
-        S = media::strippedFor(A);
-        const screens::Outputs St = run.stage(S);
-        const std::string& input = !At.H264.empty() ? At.H264 : !At.HAP.empty() ? At.HAP : At.ProRes;
-        auto made = media::makeStripped(stop, a.ffmpeg, s, t.Size, p.req.StripStart, progressInto(a, k, u, 1 - u), o,
-                                        input, St.H264);
-        if (made && !St.MP4.empty()) made = media::copyAsMP4(stop, a.ffmpeg, s, St.H264, St.MP4, o);
-        if (made) stripMade = true;
-        else failed = made.error();
-      }
-      std::string sn = media::stripNote(t.Size, p.req.StripStart);
-      setRecord(a, k, [&](outputState& rec) { rec.Note = rec.Note.empty() ? sn : rec.Note + ". " + sn; });
+      auto made = makeStrip(a, stop, run, k, p, t, fits, u, A, At, S);
+      if (made) stripMade = *made;
+      else failed = made.error();
     }
 
     if (!failed && !more.empty()) {
-      setRecord(a, k, [](outputState& rec) { rec.Stage = "Saving copies for the other screens"; });
-      for (const auto& B : more) {
-        std::vector<std::pair<std::string, std::string>> copies = {
-            {A.H264, B.H264}, {A.MP4, B.MP4}, {A.HAP, B.HAP}, {A.ProRes, B.ProRes}};
-        if (stripMade) {
-          auto SB = media::strippedFor(B);
-          copies.emplace_back(S.H264, SB.H264);
-          if (!S.MP4.empty()) copies.emplace_back(S.MP4, SB.MP4);
-        }
-        for (const auto& [from, to] : copies) {
-          if (to.empty()) continue;
-          if (auto c = copyFile(run, from, to); !c) {
-            failed = c.error();
-            break;
-          }
-        }
-        if (failed) break;
-      }
+      if (auto copied = copyForOthers(a, run, k, A, more, stripMade, S); !copied) failed = copied.error();
     }
   } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ {} × {} failed: {}", W, H, failed->message));
