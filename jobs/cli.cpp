@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -50,50 +51,53 @@ double secondsSince(clock::time_point t) { return std::chrono::duration<double>(
 
 const media::ProgressFunc noProgress = [](double) {};
 
-// The levelled copy of the file in work. It is removed when that file is done, and by
-// the exit steps when a term signal ends the run while it is being made or read.
-std::mutex levelMu;
-std::filesystem::path levelPath;
+// What the command-line run has in work, owned by the run: the levelled copy of the
+// file in work, removed when that file is done, and the temporaries of the size in
+// work, renamed over their final names when its encode succeeds. The exit steps remove
+// both when a term signal ends the run, so one lock guards them.
+class inWork {
+ public:
+  // Makes an empty temporary file for the levelled copy; returns its path.
+  core::Result<std::string> makeLevelCopy() {
+    std::lock_guard lock(mu_);
+    auto p = core::fs::makeTempFile("lumastrider-level-", ".mkv");
+    if (!p) return std::unexpected(p.error());
+    level_ = *p;
+    return p->string();
+  }
+  // Removes the levelled copy, if there is one.
+  void removeLevelCopy() {
+    std::lock_guard lock(mu_);
+    if (level_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(level_, ec);
+    level_.clear();
+  }
 
-void removeLevelCopy() {
-  std::lock_guard lock(levelMu);
-  if (levelPath.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(levelPath, ec);
-  levelPath.clear();
-}
+  screens::Outputs stage(const screens::Outputs& files) {
+    std::lock_guard lock(mu_);
+    return staged_.stage(files);
+  }
+  void discard() {
+    std::lock_guard lock(mu_);
+    staged_.discard();
+  }
+  core::Result<> commit() {
+    std::lock_guard lock(mu_);
+    return staged_.commit();
+  }
 
-core::Result<std::string> makeLevelFile() {
-  std::lock_guard lock(levelMu);
-  auto p = core::fs::makeTempFile("lumastrider-level-", ".mkv");
-  if (!p) return std::unexpected(p.error());
-  levelPath = *p;
-  return p->string();
-}
-
-struct levelCopyGuard {
-  ~levelCopyGuard() { removeLevelCopy(); }
+ private:
+  std::mutex mu_;  // the exit steps run on the signal's thread
+  std::filesystem::path level_;
+  stagedFiles staged_;
 };
 
-// The temporaries of the size in work, renamed over their final names when its encode
-// succeeds; the exit steps delete them when a term signal ends the run.
-std::mutex stagedMu;
-stagedFiles inWork;
-
-screens::Outputs stageOutputs(const screens::Outputs& files) {
-  std::lock_guard lock(stagedMu);
-  return inWork.stage(files);
-}
-
-void discardOutputs() {
-  std::lock_guard lock(stagedMu);
-  inWork.discard();
-}
-
-core::Result<> saveOutputs() {
-  std::lock_guard lock(stagedMu);
-  return inWork.commit();
-}
+// Removes the levelled copy when the file is done, however it ends.
+struct levelCopyGuard {
+  inWork& work;
+  ~levelCopyGuard() { work.removeLevelCopy(); }
+};
 
 // Reads one decimal integer after optional blanks and a sign, as a scan of "%d" does.
 std::optional<int64_t> scanInt(std::string_view s, size_t& i) {
@@ -124,10 +128,10 @@ core::Result<std::pair<media::VideoInfo, int64_t>> levelCopy(const std::string& 
 
 // Makes every output of one size; false when the encode failed.
 bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const media::VideoInfo& src,
-                const media::VideoInfo& v, const screens::Size& size, screens::Options opt) {
+                const media::VideoInfo& v, const screens::Size& size, screens::Options opt, inWork& work) {
   const screens::Outputs files = media::OutputFiles(src.Path, size, opt);
   const std::string list = core::goList(files.list());
-  const screens::Outputs temps = stageOutputs(files);
+  const screens::Outputs temps = work.stage(files);
   screens::Fit mode = media::ResolveMode(src, size, opt);
   if (opt.TC) {
     say("  {}x{}: timecode from {} on the right channel", size.W, size.H,
@@ -153,8 +157,8 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
     say("  {}x{}: {} tiles of {}px, gaps {}/{} -> {}", size.W, size.H, l.Tiles, l.TileW, l.Offset, l.GapEnd, list);
     made = media::Encode({}, ff, v, size, noProgress, opt, temps);
   }
-  if (made) made = saveOutputs();
-  else discardOutputs();
+  if (made) made = work.commit();
+  else work.discard();
   if (!made) {
     complain("   {}", made.error().message);
     return false;
@@ -164,7 +168,8 @@ bool renderSize(const std::string& ffmpeg, const std::string& ffmpegHap, const m
 
 // Reports on one input file and, unless only detecting, makes it for every size;
 // false when anything failed.
-bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const cliRun& run, const std::string& file) {
+bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const cliRun& run, const std::string& file,
+                inWork& work) {
   auto src = media::Probe(ffmpeg, file);
   if (!src) {
     complain("{}: {}", file, src.error().message);
@@ -201,10 +206,10 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
   }
   if (run.detect) return true;
 
-  levelCopyGuard guard;
+  levelCopyGuard guard{work};
   media::VideoInfo v = *src;
   if (run.level && misplaced) {
-    auto out = makeLevelFile();
+    auto out = work.makeLevelCopy();
     if (!out) {
       complain("   {}", out.error().message);
       return false;
@@ -219,7 +224,7 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
   }
 
   bool ok = true;
-  for (const auto& size : run.sizes) ok = renderSize(ffmpeg, ffmpegHap, *src, v, size, opt) && ok;
+  for (const auto& size : run.sizes) ok = renderSize(ffmpeg, ffmpegHap, *src, v, size, opt, work) && ok;
   return ok;
 }
 
@@ -306,15 +311,19 @@ int runCLI(const std::string& ffmpeg, const std::string& ffmpegHap, const std::v
     complain("{}", run.error().message);
     return 2;
   }
-  static std::once_flag once;
-  std::call_once(once, [] {
-    app::atExit(removeLevelCopy);
-    app::atExit(discardOutputs);
-    app::setTermStatus(1);  // an interrupted run has not made its files
+  // The exit step holds the run's work weakly: once the run is over there is nothing
+  // left to remove.
+  auto work = std::make_shared<inWork>();
+  app::atExit([weak = std::weak_ptr<inWork>(work)] {
+    if (auto w = weak.lock()) {
+      w->removeLevelCopy();
+      w->discard();
+    }
   });
+  app::setTermStatus(1);  // an interrupted run has not made its files
 
   bool ok = true;
-  for (const auto& file : run->files) ok = renderFile(ffmpeg, ffmpegHap, *run, file) && ok;
+  for (const auto& file : run->files) ok = renderFile(ffmpeg, ffmpegHap, *run, file, *work) && ok;
   return ok ? 0 : 1;
 }
 

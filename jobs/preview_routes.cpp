@@ -5,6 +5,7 @@
 
 #include "jobs/preview_store.h"
 #include "jobs/requests.h"
+#include "jobs/runner.h"
 #include "jobs/thumb.h"
 #include "media/preview_frames.h"
 #include "media/preview_items.h"
@@ -19,6 +20,12 @@ int64_t queryInt(const app::Request& req, const std::string& key) {
   int64_t n = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
   return ec == std::errc() && end == v.data() + v.size() ? n : 0;
+}
+
+// The job runner of a, for its preview renders.
+jobRunner& runner(app::app& a) {
+  std::lock_guard lock(a.mu);
+  return runnerOf(a);
 }
 
 void writePNG(httplib::Response& res, const std::string& png) {
@@ -43,7 +50,8 @@ core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
   if (!job) return std::unexpected(job.error());
   const auto& [req, src, targets] = *job;
 
-  std::lock_guard lock(renderLock());
+  jobRunner& r = runner(a);
+  std::lock_guard lock(r.renderLock);
   auto items = media::previewItems(a, src, targets, src.Path);
   const int64_t pages = media::layoutPreview(items);
   const double length = longest(src, targets);
@@ -52,7 +60,7 @@ core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
   if (!still) return std::unexpected(still.error());
 
   auto stem = outName(src.Path, req.OutDir);
-  const int64_t id = thePreviews().add(stem ? *stem : src.Path, std::move(*still));
+  const int64_t id = r.previews.add(stem ? *stem : src.Path, std::move(*still));
   return core::json::Writer()
       .put("id", id)
       .put("pages", pages)
@@ -62,17 +70,17 @@ core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
       .done();
 }
 
-void previewImage(const app::app& a, const app::Request& req, httplib::Response& res) {
+void previewImage(app::app& a, const app::Request& req, httplib::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
-  auto hit = thePreviews().previewPage(queryInt(req, "id"), queryInt(req, "page"));
+  auto hit = runner(a).previews.previewPage(queryInt(req, "id"), queryInt(req, "page"));
   if (!hit) return app::plainError(res, 404, "no preview");
   writePNG(res, *hit->png);
 }
 
-core::Result<core::json::Value> previewSave(std::string_view body) {
+core::Result<core::json::Value> previewSave(app::app& a, std::string_view body) {
   auto b = core::json::decode<saveBody>(body);
   if (!b) return std::unexpected(b.error());
-  auto file = savePreview(thePreviews(), b->id, b->page);
+  auto file = savePreview(runner(a).previews, b->id, b->page);
   if (!file) return std::unexpected(file.error());
   return core::json::Writer().put("path", *file).done();
 }

@@ -20,10 +20,10 @@ namespace jobs {
 core::Result<core::json::Value> preview(app::app& a, std::string_view body);
 
 // GET "/api/preview/image?id=&page=": the page's PNG, 404 "no preview" or 403 "forbidden".
-void previewImage(const app::app& a, const app::Request& req, httplib::Response& res);
+void previewImage(app::app& a, const app::Request& req, httplib::Response& res);
 
 // "/api/preview/save": body {"id", "page"}; answers {"path": the file written}.
-core::Result<core::json::Value> previewSave(std::string_view body);
+core::Result<core::json::Value> previewSave(app::app& a, std::string_view body);
 
 // GET "/api/thumb?path=&at=": a PNG of the source, 404 "no frame" or 403 "forbidden".
 void thumb(const app::app& a, const app::Request& req, httplib::Response& res);

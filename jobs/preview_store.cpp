@@ -26,16 +26,6 @@ std::optional<previewHit> previewStore::previewPage(int64_t id, int64_t page) co
   return std::nullopt;
 }
 
-previewStore& thePreviews() {
-  static previewStore store;
-  return store;
-}
-
-std::mutex& renderLock() {
-  static std::mutex m;
-  return m;
-}
-
 std::string previewSaveName(const std::string& stem, int64_t page) {
   std::string name = media::stripExt(stem) + "_PREVIEW_1920x1080";
   if (page > 0) name += fmt::format("_page{}", page + 1);

@@ -43,13 +43,6 @@ class previewStore {
   int64_t counter_ = 0;
 };
 
-// The program's store.
-previewStore& thePreviews();
-
-// The lock that lets one preview render at a time, held from a render's start to its
-// answer; the store's mutex is only ever taken inside it.
-std::mutex& renderLock();
-
 // Returns the file a saved page goes to: the stem less its extension,
 // "_PREVIEW_1920x1080", "_page<n>" from the second page on, ".png".
 std::string previewSaveName(const std::string& stem, int64_t page);

@@ -11,6 +11,7 @@
 #include "app/diag.h"
 #include "core/text.h"
 #include "jobs/part.h"
+#include "jobs/runner.h"
 #include "media/encode.h"
 #include "media/preview_frames.h"
 #include "media/strip.h"
@@ -167,10 +168,12 @@ int64_t unixMillis() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-jobState& slotOf(app::app& a) {
-  if (!a.job.state) a.job.state = std::make_shared<jobState>();
-  return *static_cast<jobState*>(a.job.state.get());
+jobRunner& runnerOf(app::app& a) {
+  if (!a.job.state) a.job.state = std::make_shared<jobRunner>();
+  return *static_cast<jobRunner*>(a.job.state.get());
 }
+
+jobState& slotOf(app::app& a) { return runnerOf(a).slot; }
 
 core::Result<Value> runJob(app::app& a, std::vector<jobPart> parts) {
   std::stop_source src;
