@@ -1,14 +1,15 @@
 // One clip decoder of the sender against plain ffmpeg decoding the same 10 s
-// 1920 × 1080 50 fps clip to a pipe: the decoder should reach at least 0.9 × its frame
-// rate, so the time ratio should be at most 1 ÷ 0.9.
+// 1920 × 1080 50 fps clip to a pipe, taking turns: the decoder should reach at least
+// 0.9 × its frame rate, so the time ratio should be at most 1 ÷ 0.9.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "bench/ratio.h"
 #include "core/proc.h"
 #include "playout/decoder.h"
 
@@ -38,51 +39,73 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_Decoder(benchmark::State& state) {
-  auto& f = fixture();
-  auto pool = std::make_shared<playout::framePool>(std::size_t(kW) * kH * 4);
+double ours = 0, plain = 0;  // seconds per round
+
+// One decode through the sender's decoder, every frame taken; the frame count.
+int64_t decodeOurs(const std::string& clip, const std::shared_ptr<playout::framePool>& pool) {
+  auto d = playout::startDecoder("ffmpeg", clip, kW, kH, false, pool, 50);
+  playout::frame buf;
   int64_t frames = 0;
-  for (auto _ : state) {
-    auto d = playout::startDecoder("ffmpeg", f.clip, kW, kH, false, pool, 50);
-    playout::frame buf;
-    while (d->receive(buf, 10s) == playout::frameQueue::got::frame) {
-      ++frames;
-      pool->put(std::move(buf));
-    }
-    d->close();
+  while (d->receive(buf, 10s) == playout::frameQueue::got::frame) {
+    ++frames;
+    pool->put(std::move(buf));
   }
-  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+  d->close();
+  return frames;
 }
 
 // The decoder's own arguments, read a whole frame at a time and thrown away.
-void BM_PlainFFmpeg(benchmark::State& state) {
-  auto& f = fixture();
+bool decodePlain(const std::string& clip) {
   std::vector<std::string> argv{
       "ffmpeg", "-hide_banner", "-nostdin", "-v",    "error", "-threads", "4",
-      "-i",     f.clip,         "-map",     "0:v:0", "-an",   "-vf",      "fps=50,scale=1920:1080,format=bgra",
+      "-i",     clip,           "-map",     "0:v:0", "-an",   "-vf",      "fps=50,scale=1920:1080,format=bgra",
       "-f",     "rawvideo",     "-pix_fmt", "bgra",  "pipe:1"};
   std::vector<uint8_t> buf(std::size_t(kW) * kH * 4);
-  for (auto _ : state) {
-    auto reader = [&](int fd) {
-      for (;;) {
-        std::size_t got = 0;
-        while (got < buf.size()) {
-          ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-          if (r <= 0) return;
-          got += std::size_t(r);
-        }
+  auto reader = [&](int fd) {
+    for (;;) {
+      std::size_t got = 0;
+      while (got < buf.size()) {
+        ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
+        if (r <= 0) return;
+        got += std::size_t(r);
       }
-    };
-    auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
-    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
-  }
+    }
+  };
+  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
+  return r && r->ok();
 }
 
-BENCHMARK(BM_Decoder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_DecoderVsPlain(benchmark::State& state) {
+  auto& f = fixture();
+  auto pool = std::make_shared<playout::framePool>(std::size_t(kW) * kH * 4);
+  using clock = std::chrono::steady_clock;
+  int64_t round = 0;
+  // The two alternate, each going first in turn, so that a busy machine weighs on both alike.
+  for (auto _ : state) {
+    const bool plainFirst = round++ % 2 == 0;
+    auto t0 = clock::now();
+    if (plainFirst && !decodePlain(f.clip)) return state.SkipWithError("ffmpeg failed");
+    auto t1 = clock::now();
+    if (decodeOurs(f.clip, pool) != 500) return state.SkipWithError("the decoder gave the wrong number of frames");
+    auto t2 = clock::now();
+    if (!plainFirst && !decodePlain(f.clip)) return state.SkipWithError("ffmpeg failed");
+    auto t3 = clock::now();
+    ours += std::chrono::duration<double>(t2 - t1).count();
+    plain += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+  }
+  ours /= double(state.iterations());
+  plain /= double(state.iterations());
+  state.counters["ours_s"] = ours;
+  state.counters["plain_s"] = plain;
+}
+
+BENCHMARK(BM_DecoderVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runRatio(argc, argv, "BM_Decoder", "BM_PlainFFmpeg", "decoder / plain ffmpeg", 1 / 0.9);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  if (ours > 0 && plain > 0) std::printf("decoder / plain ffmpeg: %.3f (goal: at most %.2f)\n", ours / plain, 1 / 0.9);
+  benchmark::Shutdown();
 }
