@@ -186,12 +186,13 @@ export class Player {
     el.style.transition = fade ? `opacity ${fade}ms linear` : "none";
     el.classList.remove("on");
     setTimeout(() => {
-      if (el !== this.current?.el) {
+      this.fading.delete(el);
+      // A newer play may have taken the element back meanwhile, on air or waiting for its first frame.
+      if (el !== this.current?.el && el !== this.pending) {
         el.pause();
         el.currentTime = 0;
+        el.style.zIndex = "";
       }
-      this.fading.delete(el);
-      el.style.zIndex = "";
       this.sync();
     }, fade + 50);
   }
