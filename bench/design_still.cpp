@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
-#include "core/proc.h"
+#include "bench/alternate.h"
 #include "design/build.h"
 #include "design/frame_pipe.h"
 
@@ -39,9 +38,8 @@ Fixture& fixture() {
   return f;
 }
 
-double ours = 0, plain = 0;
+bench::Alternation timing;
 
-// The two alternate within each iteration, so that a busy machine weighs on both alike.
 void BM_StillVsPlain(benchmark::State& state) {
   auto& f = fixture();
   std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin",     "-y",    "-v", "error",
@@ -49,20 +47,13 @@ void BM_StillVsPlain(benchmark::State& state) {
                                 "-r",     "50",           "-stream_loop", "249",   "-i", "file:" + f.raw};
   auto out = design::pngMovArgs((f.dir / "plain.mov").string());
   argv.insert(argv.end(), out.begin(), out.end());
-  using clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    if (auto r = design::writeStillClip({}, "ffmpeg", f.tile, (f.dir / "still.mov").string()); !r)
-      return state.SkipWithError(r.error().message.c_str());
-    auto t1 = clock::now();
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) return state.SkipWithError("ffmpeg failed");
-    auto t2 = clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["ours_s"] = ours / double(state.iterations());
-  state.counters["plain_s"] = plain / double(state.iterations());
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto r = design::writeStillClip({}, "ffmpeg", f.tile, (f.dir / "still.mov").string());
+        return r ? "" : r.error().message;
+      },
+      [&] { return bench::runPlain(argv); });
 }
 
 BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -72,7 +63,6 @@ BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (ours > 0 && plain > 0)
-    std::printf("Still design build / plain ffmpeg: %.3f (goal: at most 1.05)\n", ours / plain);
+  timing.print("Still design build", 1.05);
   benchmark::Shutdown();
 }

@@ -3,6 +3,7 @@
 // ffmpeg reading the same frames from a raw file with the stream's arguments. Also
 // prints the program's peak memory growth while a stream runs.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include <httplib.h>
 
+#include "bench/alternate.h"
 #include "core/fs.h"
 #include "core/json.h"
 #include "core/proc.h"
@@ -74,8 +76,9 @@ struct Fixture {
       port = std::stoi(url.substr(url.rfind(':') + 1));
     }
   }
+  // A signal, not a request: at exit the HTTP client's own statics may already be gone.
   ~Fixture() {
-    httplib::Client("127.0.0.1", port).Post("/api/quit", {{"X-Token", token}}, "{}", "application/json");
+    if (pid > 0) ::kill(pid, SIGTERM);
     fs::remove_all(dir);
   }
   static std::string program() {
@@ -124,27 +127,15 @@ std::string plainOnce(Fixture& f) {
   for (auto& a : args)
     if (a == "pipe:0") a = "file:" + f.raw;
   argv.insert(argv.end(), args.begin(), args.end());
-  auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-  return r && r->ok() ? "" : "ffmpeg failed";
+  return bench::runPlain(argv);
 }
 
-double ours = 0, plain = 0;
+bench::Alternation timing;
 
-// The two alternate within each iteration, so that a busy machine weighs on both alike.
 void BM_StreamVsPlain(benchmark::State& state) {
   auto& f = fixture();
-  using clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    if (auto e = streamOnce(f); !e.empty()) return state.SkipWithError(e.c_str());
-    auto t1 = clock::now();
-    if (auto e = plainOnce(f); !e.empty()) return state.SkipWithError(e.c_str());
-    auto t2 = clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["ours_s"] = ours / double(state.iterations());
-  state.counters["plain_s"] = plain / double(state.iterations());
+  timing.run(
+      state, [&] { return streamOnce(f); }, [&] { return plainOnce(f); });
 }
 
 BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -154,8 +145,8 @@ BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRe
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (ours > 0 && plain > 0) {
-    std::printf("Stream ingest / plain ffmpeg: %.3f (goal: at most 1.15)\n", ours / plain);
+  timing.print("Stream ingest", 1.15);
+  if (timing.ours > 0 && timing.plain > 0) {
     std::printf("Peak memory growth of the program: %.1f MiB (%.1f frames; a batch is %d)\n", fixture().growthMiB,
                 fixture().growthMiB * 1048576 / double(FrameBytes), PerBatch);
   }

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
-#include "core/proc.h"
+#include "bench/alternate.h"
 #include "design/frame_pipe.h"
 #include "design/names.h"
 #include "design/names_plan.h"
@@ -49,9 +48,8 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
 };
 
-double ours = 0, plain = 0;
+bench::Alternation timing;
 
-// The two alternate within each iteration, so that a busy machine weighs on both alike.
 void BM_NamesVsPlain(benchmark::State& state) {
   static Fixture f;
   std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin", "-y",           "-v", "error",
@@ -59,25 +57,18 @@ void BM_NamesVsPlain(benchmark::State& state) {
                                 "-r",     "50",           "-i",       "file:" + f.raw};
   auto out = design::namesOutputArgs(W, (f.dir / "plain.mov").string());
   argv.insert(argv.end(), out.begin(), out.end());
-  using clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    auto made = design::pipeFramesTo(
-        {}, "ffmpeg", int(W), int(H), f.plan.frames,
-        [&](int64_t i, std::vector<uint8_t>& frame) {
-          design::fillNames(frame, f.background, f.strip, W, f.plan.offset(i), true);
-        },
-        design::namesOutputArgs(W, (f.dir / "ours.mov").string()));
-    if (!made) return state.SkipWithError(made.error().message.c_str());
-    auto t1 = clock::now();
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) return state.SkipWithError("ffmpeg failed");
-    auto t2 = clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["ours_s"] = ours / double(state.iterations());
-  state.counters["plain_s"] = plain / double(state.iterations());
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto made = design::pipeFramesTo(
+            {}, "ffmpeg", int(W), int(H), f.plan.frames,
+            [&](int64_t i, std::vector<uint8_t>& frame) {
+              design::fillNames(frame, f.background, f.strip, W, f.plan.offset(i), true);
+            },
+            design::namesOutputArgs(W, (f.dir / "ours.mov").string()));
+        return made ? "" : made.error().message;
+      },
+      [&] { return bench::runPlain(argv); });
 }
 
 BENCHMARK(BM_NamesVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -87,6 +78,6 @@ BENCHMARK(BM_NamesVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (ours > 0 && plain > 0) std::printf("Names crawl / plain ffmpeg: %.3f (goal: at most 1.1)\n", ours / plain);
+  timing.print("Names crawl", 1.1);
   benchmark::Shutdown();
 }

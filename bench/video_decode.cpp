@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "bench/alternate.h"
 #include "core/json.h"
 #include "core/proc.h"
 #include "design/video_clip.h"
@@ -36,13 +37,12 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
 };
 
-double ours = 0, plain = 0;
+bench::Alternation timing;
 
 void BM_VideoVsPlain(benchmark::State& state) {
   static Fixture f;
   app::app a("ffmpeg", "ffmpeg", std::string(32, '0'));
   design::videoTable table(a);
-  using clock = std::chrono::steady_clock;
   int64_t round = 0;
   // One decode through the table, from open to done.
   auto decodeOurs = [&]() -> core::Result<design::videoClip> {
@@ -54,7 +54,8 @@ void BM_VideoVsPlain(benchmark::State& state) {
     const std::string id = (*clip)["id"];
     for (;;) {
       auto s = table.clipOf(id);
-      if (!s || s->done || !s->error.empty()) return *s;
+      if (!s) return core::fail("the clip is gone");
+      if (s->done || !s->error.empty()) return *s;
       std::this_thread::sleep_for(5ms);
     }
   };
@@ -63,27 +64,19 @@ void BM_VideoVsPlain(benchmark::State& state) {
     const auto args = design::videoArgs(c, (f.dir / "plain").string(), c.duration);
     fs::create_directories(f.dir / "plain");
     argv.insert(argv.end(), args.begin(), args.end());
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
+    auto e = bench::runPlain(argv);
     fs::remove_all(f.dir / "plain");
-    return r && r->ok();
+    return e;
   };
   auto first = decodeOurs();  // the clip the plain command decodes like
   if (!first) return state.SkipWithError(first.error().message.c_str());
-  // The two alternate, each going first in turn, so that a busy machine weighs on both alike.
-  for (auto _ : state) {
-    const bool plainFirst = round % 2 == 0;
-    auto t0 = clock::now();
-    if (plainFirst && !decodePlain(*first)) return state.SkipWithError("ffmpeg failed");
-    auto t1 = clock::now();
-    if (auto c = decodeOurs(); !c || !c->done) return state.SkipWithError("the decode failed");
-    auto t2 = clock::now();
-    if (!plainFirst && !decodePlain(*first)) return state.SkipWithError("ffmpeg failed");
-    auto t3 = clock::now();
-    ours += std::chrono::duration<double>(t2 - t1).count();
-    plain += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
-  }
-  state.counters["ours_s"] = ours / double(state.iterations());
-  state.counters["plain_s"] = plain / double(state.iterations());
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto c = decodeOurs();
+        return c && c->done ? "" : "the decode failed";
+      },
+      [&] { return decodePlain(*first); });
 }
 
 BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -93,6 +86,6 @@ BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRea
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (ours > 0 && plain > 0) std::printf("Video decode / plain ffmpeg: %.3f (goal: at most 1.05)\n", ours / plain);
+  timing.print("Video decode", 1.05);
   benchmark::Shutdown();
 }
