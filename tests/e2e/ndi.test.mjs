@@ -10,16 +10,7 @@ import { test } from 'node:test';
 
 import { setup, startApp } from './lib/app.mjs';
 import { fakeSourceName, ndiCalls, ndiFolders, ndiFrames } from './lib/ndi.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, ms = 15000, every = 50) {
-  for (const deadline = Date.now() + ms; ; await sleep(every)) {
-    const v = await fn();
-    if (v) return v;
-    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-  }
-}
+import { sleep, until } from './lib/wait.mjs';
 
 // A 320 × 180 clip of one colour, 1 s at 25 fps.
 function clip(dir, colour) {

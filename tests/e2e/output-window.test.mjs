@@ -6,28 +6,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { setup, startApp } from './lib/app.mjs';
+import { until as waitUntil } from './lib/wait.mjs';
+import { xvfb } from './lib/xvfb.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, ms = 30000) {
-  for (const deadline = Date.now() + ms; ; await sleep(100)) {
-    const v = await fn();
-    if (v) return v;
-    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-  }
-}
-
-// Starts Xvfb in the namespace; resolves its display name.
-async function xvfb(ns) {
-  const x = ns.spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '1920x1080x24'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  let out = '';
-  x.stdout.on('data', (d) => { out += d; });
-  for (const deadline = Date.now() + 10000; !out.includes('\n'); await sleep(20)) {
-    if (x.exitCode !== null || Date.now() > deadline) throw new Error('Xvfb did not start');
-  }
-  return `:${out.trim()}`;
-}
+const until = (what, fn, ms = 30000) => waitUntil(what, fn, ms, 100);
 
 // Runs an X client in the namespace (the X server listens on an abstract socket there).
 function inNs(ns, cmd, args, display) {
@@ -57,7 +39,7 @@ describe('output window', () => {
   let env, app, display;
   before(async () => {
     env = await setup();
-    display = await xvfb(env.ns);
+    display = await xvfb(env.ns, '1920x1080');
     app = await startApp(env.ns, env.dirs, {
       fakeTools: true,
       env: { MOSAICOR_NO_BROWSER: undefined, DISPLAY: display, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true' },

@@ -8,8 +8,7 @@ import { test } from 'node:test';
 
 import { withPage } from './browser.mjs';
 import { withApp } from './lib/inpage.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { sleep, until } from './lib/wait.mjs';
 
 const colours = { red: [255, 0, 0], blue: [0, 0, 255], green: [0, 128, 0], yellow: [255, 255, 0] };
 
@@ -28,14 +27,6 @@ async function pixel(page, x, y) {
 }
 
 const near = (got, want, tolerance = 40) => got.every((v, i) => Math.abs(v - want[i]) <= tolerance);
-
-async function until(what, fn, ms = 15000) {
-  for (const deadline = Date.now() + ms; ; await sleep(50)) {
-    const v = await fn();
-    if (v) return v;
-    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-  }
-}
 
 test('the output page plays the show and reports it', { timeout: 180000 }, () =>
   withApp(({ dirs, app, browser }) => withPage(browser, 'output page', async (page) => {

@@ -4,20 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { exitWithin, setup, startApp, toolCalls } from './lib/app.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Starts Xvfb in the namespace; resolves its display name.
-async function xvfb(ns) {
-  const x = ns.spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '1366x768x24'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  let out = '';
-  x.stdout.on('data', (d) => { out += d; });
-  for (const deadline = Date.now() + 10000; !out.includes('\n'); await sleep(20)) {
-    if (x.exitCode !== null || Date.now() > deadline) throw new Error('Xvfb did not start');
-  }
-  return `:${out.trim()}`;
-}
+import { sleep } from './lib/wait.mjs';
+import { xvfb } from './lib/xvfb.mjs';
 
 // Runs in the page once it has loaded: asks the program to open a link, so the test
 // sees that the script ran in the own window ("w=1") with the page's token.
@@ -33,7 +21,7 @@ describe('own window', () => {
   let env, app;
   before(async () => {
     env = await setup();
-    const display = await xvfb(env.ns);
+    const display = await xvfb(env.ns, '1366x768');
     app = await startApp(env.ns, env.dirs, {
       fakeTools: true,
       env: {
