@@ -48,20 +48,13 @@ core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int
   return core::fail(exitText(*end));
 }
 
-std::vector<std::string> pngMovArgs(const std::string& path) {
-  return {"-c:v",
-          "png",
-          "-pix_fmt",
-          "rgb24",
-          "-an",
-          "-metadata",
-          "comment=" + media::madeWithComment(),
-          "-metadata",
-          "creation_time=now",
-          "-f",
-          "mov",
-          media::ffmpegOutput(path)};
+std::vector<std::string> rgbMovArgs(std::vector<std::string> codec, const std::string& path) {
+  codec.insert(codec.end(), {"-pix_fmt", "rgb24", "-an", "-metadata", "comment=" + media::madeWithComment(),
+                             "-metadata", "creation_time=now", "-f", "mov", media::ffmpegOutput(path)});
+  return codec;
 }
+
+std::vector<std::string> pngMovArgs(const std::string& path) { return rgbMovArgs({"-c:v", "png"}, path); }
 
 core::Result<> pipeFrames(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
                           const std::string& path, const frameFiller& fill) {

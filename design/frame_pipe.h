@@ -24,8 +24,11 @@ using frameFiller = std::function<void(int64_t index, std::vector<uint8_t>& fram
 core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
                             const frameFiller& fill, const std::vector<std::string>& out);
 
-// Returns the output arguments of a design clip: PNG-coded RGB in MOV, no sound,
-// the made-with comment and the creation time.
+// Returns the output arguments of an RGB clip in MOV coded by codec (its encoder
+// arguments), with no sound, the made-with comment and the creation time.
+std::vector<std::string> rgbMovArgs(std::vector<std::string> codec, const std::string& path);
+
+// rgbMovArgs with PNG-coded frames: the output arguments of a design clip.
 std::vector<std::string> pngMovArgs(const std::string& path);
 
 // pipeFramesTo with pngMovArgs.

@@ -15,7 +15,6 @@
 #include "design/names_request.h"
 #include "design/stall_limit.h"
 #include "media/level.h"
-#include "media/madewith.h"
 #include "media/png.h"
 #include "media/probe.h"
 #include "media/scroll.h"
@@ -38,24 +37,7 @@ constexpr std::string_view kNoBackground = "the background didn't come through";
 
 std::vector<std::string> namesOutputArgs(int64_t window, const std::string& path) {
   if (window > kMaxH264Width) return pngMovArgs(path);
-  return {"-c:v",
-          "libx264rgb",
-          "-crf",
-          "4",
-          "-preset",
-          "veryfast",
-          "-g",
-          "250",
-          "-pix_fmt",
-          "rgb24",
-          "-an",
-          "-metadata",
-          "comment=" + media::madeWithComment(),
-          "-metadata",
-          "creation_time=now",
-          "-f",
-          "mov",
-          media::ffmpegOutput(path)};
+  return rgbMovArgs({"-c:v", "libx264rgb", "-crf", "4", "-preset", "veryfast", "-g", "250"}, path);
 }
 
 namespace {
