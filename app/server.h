@@ -81,6 +81,17 @@ bool localHost(std::string_view host);
 // The JSON wrapper: token check, lastSeen and calls, errors logged and answered 400.
 RawHandler api(app& a, Operation op);
 
+// The JSON wrapper of an operation on the request's whole body, f(body); a body that
+// can't be read is answered as the operation's error.
+template <class F>
+RawHandler withBody(app& a, F f) {
+  return api(a, [f](const Request& req) -> core::Result<core::json::Value> {
+    auto body = req.body();
+    if (!body) return std::unexpected(body.error());
+    return f(*body);
+  });
+}
+
 // Writes v as JSON with "Cache-Control: no-store" and a line break; a value that can't
 // be written (a number that isn't finite) is answered 500 {"error"}.
 void writeJSON(httplib::Response& res, const core::json::Value& v);

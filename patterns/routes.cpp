@@ -70,15 +70,6 @@ screens::Size previewSize(screens::Size size, bool tall) {
   return {std::max<int64_t>(1, int64_t(double(size.W) * f)), std::max<int64_t>(1, int64_t(double(size.H) * f))};
 }
 
-template <class F>
-app::RawHandler withBody(app::app& a, F f) {
-  return app::api(a, [f](const app::Request& req) -> core::Result<Value> {
-    auto body = req.body();
-    if (!body) return std::unexpected(body.error());
-    return f(*body);
-  });
-}
-
 }  // namespace
 
 core::Result<Value> patternStart(app::app& a, std::string_view body) {
@@ -145,8 +136,8 @@ core::Result<Value> patternPreview(std::string_view body) {
 }
 
 void addPatternRoutes(app::Routes& routes, app::app& a) {
-  routes.handle("/api/pattern/start", withBody(a, [&a](std::string_view body) { return patternStart(a, body); }));
-  routes.handle("/api/pattern/preview", withBody(a, [](std::string_view body) { return patternPreview(body); }));
+  routes.handle("/api/pattern/start", app::withBody(a, [&a](std::string_view body) { return patternStart(a, body); }));
+  routes.handle("/api/pattern/preview", app::withBody(a, [](std::string_view body) { return patternPreview(body); }));
 }
 
 }  // namespace patterns

@@ -30,16 +30,6 @@ int64_t unixMs(timePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-// An operation on the whole body, through the API wrapper.
-template <class F>
-app::RawHandler withBody(app::app& a, F f) {
-  return app::api(a, [f](const app::Request& req) -> core::Result<Value> {
-    auto body = req.body();
-    if (!body) return std::unexpected(body.error());
-    return f(*body);
-  });
-}
-
 }  // namespace
 
 core::Result<Value> readBodyValue(std::string_view body) {
@@ -98,12 +88,12 @@ core::Result<Value> playlistPlays(std::string_view body) {
 }
 
 void playlistRoutes(app::Routes& routes, app::app& a) {
-  routes.handle("/api/playlist/plan", withBody(a, playlistPlanAPI));
-  routes.handle("/api/playlist/save", withBody(a, playlistSave));
-  routes.handle("/api/playlist/open", withBody(a, playlistOpen));
-  routes.handle("/api/playlist/plays", withBody(a, playlistPlays));
-  routes.handle("/api/playlist/report", withBody(a, playlistReport));
-  routes.handle("/api/playlist/make", withBody(a, [&a](std::string_view body) { return playlistMake(a, body); }));
+  routes.handle("/api/playlist/plan", app::withBody(a, playlistPlanAPI));
+  routes.handle("/api/playlist/save", app::withBody(a, playlistSave));
+  routes.handle("/api/playlist/open", app::withBody(a, playlistOpen));
+  routes.handle("/api/playlist/plays", app::withBody(a, playlistPlays));
+  routes.handle("/api/playlist/report", app::withBody(a, playlistReport));
+  routes.handle("/api/playlist/make", app::withBody(a, [&a](std::string_view body) { return playlistMake(a, body); }));
 }
 
 }  // namespace playlists

@@ -28,16 +28,6 @@ constexpr std::string_view kMediaPrefix = "/playout/media/";
 
 bool ownWindow(app::app& a) { return app::mainWindow(a).exists(); }
 
-// A JSON route that takes the body whole.
-template <class F>
-app::RawHandler withBody(app::app& a, F f) {
-  return app::api(a, [f](const app::Request& req) -> core::Result<Value> {
-    auto body = req.body();
-    if (!body) return std::unexpected(body.error());
-    return f(*body);
-  });
-}
-
 struct openBody {
   int64_t Display = 0;
   bool Windowed = false;
@@ -186,20 +176,20 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/playout/wait", app::api(a, [p](const app::Request& req) -> core::Result<Value> {
                   return p->wait(req.query("ver"), [&req] { return req.clientGone(); });
                 }));
-  routes.handle("/api/playout/show", withBody(a, [p](std::string_view b) { return p->setShow(b); }));
-  routes.handle("/api/playout/go", withBody(a, [p](std::string_view b) { return p->goCmd(b); }));
-  routes.handle("/api/playout/report", withBody(a, [p](std::string_view b) { return p->report(b); }));
-  routes.handle("/api/playout/pick", withBody(a, [p](std::string_view b) { return pick(*p, b); }));
+  routes.handle("/api/playout/show", app::withBody(a, [p](std::string_view b) { return p->setShow(b); }));
+  routes.handle("/api/playout/go", app::withBody(a, [p](std::string_view b) { return p->goCmd(b); }));
+  routes.handle("/api/playout/report", app::withBody(a, [p](std::string_view b) { return p->report(b); }));
+  routes.handle("/api/playout/pick", app::withBody(a, [p](std::string_view b) { return pick(*p, b); }));
   routes.handle("/api/playout/displays",
                 app::api(a, [&a](const app::Request&) -> core::Result<Value> { return displays(a); }));
-  routes.handle("/api/playout/output/open", withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
+  routes.handle("/api/playout/output/open", app::withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
   routes.handle("/api/playout/output/close",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
-  routes.handle("/api/playout/send", withBody(a, [p](std::string_view b) { return setSend(*p, b); }));
+  routes.handle("/api/playout/send", app::withBody(a, [p](std::string_view b) { return setSend(*p, b); }));
   routes.handle("/api/playout/refresh",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
   // Registered here rather than with the playlist routes: the playlists do not depend on the playout.
-  routes.handle("/api/playout/playlist", withBody(a, [](std::string_view b) { return playoutPlaylist(b); }));
+  routes.handle("/api/playout/playlist", app::withBody(a, [](std::string_view b) { return playoutPlaylist(b); }));
 }
 
 }  // namespace playout
