@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 namespace core::fs {
 
 Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode) {
+  removeDeadSiblings(path);
   stdfs::path tmp = path;
   tmp += fmt::format("{}{}-{}", kTempMarker, ::getpid(), randomHex(6));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
@@ -57,6 +59,45 @@ Result<std::string> readFile(const stdfs::path& path) {
   ss << in.rdbuf();
   if (in.bad()) return failf("read {}: {}", path.string(), std::strerror(errno));
   return ss.str();
+}
+
+namespace {
+// A byte count as a limit is written: "8 MB" for whole mebibytes, else bytes.
+std::string limitText(size_t n) {
+  constexpr size_t kMiB = size_t(1) << 20;
+  return n % kMiB == 0 ? fmt::format("{} MB", n / kMiB) : fmt::format("{} bytes", n);
+}
+}  // namespace
+
+Result<std::string> readBounded(const stdfs::path& path, size_t limit) {
+  // Non-blocking, so that opening a pipe with no writer answers at once.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failf("open {}: {}", path.string(), std::strerror(errno));
+  struct fdCloser {
+    int fd;
+    ~fdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failf("read {}: {}", path.string(), std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return failf("{} is not a file", path.string());
+  auto tooBig = [&] { return failf("{} is too big to open (over {})", path.string(), limitText(limit)); };
+  if (uint64_t(st.st_size) > limit) return tooBig();
+  std::string out(size_t(st.st_size) + 1, '\0');
+  size_t have = 0;
+  for (;;) {
+    if (have == out.size()) {
+      if (have > limit) return tooBig();
+      out.resize(std::min(limit + 1, have * 2 + 4096));
+    }
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failf("read {}: {}", path.string(), std::strerror(errno));
+    if (n == 0) break;
+    have += size_t(n);
+  }
+  if (have > limit) return tooBig();
+  out.resize(have);
+  return out;
 }
 
 stdfs::path homeDir() {
@@ -111,6 +152,11 @@ bool isRegularFile(const stdfs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool sameFile(const stdfs::path& a, const stdfs::path& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 Result<stdfs::path> makeTempFile(std::string_view prefix, std::string_view suffix) {
   std::error_code ec;
   stdfs::path dir = stdfs::temp_directory_path(ec);
@@ -139,34 +185,44 @@ int tempWriter(std::string_view name, std::string_view marker) {
 }
 
 namespace {
-// Removes the regular file e when pid is a process that no longer runs.
-void removeIfDead(const stdfs::directory_entry& e, int pid) {
+// Removes the regular file or the folder e (with what it holds) when pid is a process
+// that no longer runs; returns whether it did.
+bool removeIfDead(const stdfs::directory_entry& e, int pid) {
   std::error_code ec;
-  if (pid > 0 && e.is_regular_file(ec) && !proc::alive(pid)) stdfs::remove(e.path(), ec);
+  if (pid <= 0 || proc::alive(pid) || e.is_symlink(ec)) return false;
+  if (e.is_regular_file(ec)) return stdfs::remove(e.path(), ec);
+  return e.is_directory(ec) && stdfs::remove_all(e.path(), ec) > 0;
+}
+
+bool removeDeadTemp(const stdfs::directory_entry& e, std::string_view marker) {
+  return removeIfDead(e, tempWriter(e.path().filename().string(), marker));
 }
 }  // namespace
 
 void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep) {
   std::error_code ec;
-  auto each = [&](const stdfs::directory_entry& e) {
-    removeIfDead(e, tempWriter(e.path().filename().string(), marker));
-  };
   if (deep) {
-    for (stdfs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) each(*it);
+    for (stdfs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (removeDeadTemp(*it, marker)) it.disable_recursion_pending();
   } else {
-    for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) each(*it);
+    for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) removeDeadTemp(*it, marker);
   }
 }
 
 void removeDeadSiblings(const stdfs::path& file) {
-  const std::string stem = file.stem().string(), ext = file.extension().string();
+  const std::string base = file.filename().string(), stem = file.stem().string(), ext = file.extension().string();
   const stdfs::path dir = file.has_parent_path() ? file.parent_path() : stdfs::path(".");
   std::error_code ec;
   for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (!name.starts_with(stem) || !name.ends_with(ext)) continue;
-    std::string_view rest = std::string_view(name).substr(stem.size());
-    if (rest.starts_with(kTempMarker)) removeIfDead(*it, tempWriter(rest, kTempMarker));
+    const std::string name = it->path().filename().string();
+    std::string_view rest;
+    if (name.starts_with(base) && std::string_view(name).substr(base.size()).starts_with(kTempMarker)) {
+      rest = std::string_view(name).substr(base.size());  // atomicWrite's
+    } else if (name.starts_with(stem) && name.ends_with(ext)) {
+      rest = std::string_view(name).substr(stem.size());  // tempSibling's
+    }
+    std::error_code fileEc;
+    if (rest.starts_with(kTempMarker) && it->is_regular_file(fileEc)) removeIfDead(*it, tempWriter(rest, kTempMarker));
   }
 }
 

@@ -11,7 +11,8 @@ namespace core::fs {
 
 namespace stdfs = std::filesystem;
 
-// Writes data to a temporary name in path's folder, then renames it over path.
+// Writes data to a temporary name in path's folder, then renames it over path. The
+// temporaries of path that dead runs left go first (removeDeadSiblings).
 Result<> atomicWrite(const stdfs::path& path, std::string_view data, stdfs::perms mode = stdfs::perms(0644));
 
 // Creates dir and its missing parents with the permission bits mode (before the umask).
@@ -19,6 +20,13 @@ Result<> makeDirs(const stdfs::path& dir, stdfs::perms mode = stdfs::perms(0755)
 
 // Reads a whole file.
 Result<std::string> readFile(const stdfs::path& path);
+
+// Reads the whole regular file at path when it holds at most limit bytes: the read for
+// paths that come from outside. A folder, a pipe or a device is refused without
+// waiting on it ("<path> is not a file"), and so is a bigger file, before it is read
+// ("<path> is too big to open (over <limit>)"); a file growing past the limit while
+// it is read counts as bigger.
+Result<std::string> readBounded(const stdfs::path& path, size_t limit);
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
 stdfs::path userConfigDir();
@@ -37,6 +45,11 @@ Result<> copyFile(const stdfs::path& source, const stdfs::path& destination);
 // Whether path names an existing regular file (symbolic links followed).
 bool isRegularFile(const stdfs::path& path);
 
+// Whether a and b open one file (the same device and inode, symbolic links followed):
+// two spellings of a name on a folder that doesn't tell letter case apart, or hard
+// links. False when either can't be found.
+bool sameFile(const stdfs::path& a, const stdfs::path& b);
+
 // Creates a new empty file named prefix, this process's id, "-", a unique text and
 // suffix in the system's temporary folder, closes it and returns its path; the caller
 // removes it. The id lets a later run tell a crashed run's leftover (removeDeadTemps).
@@ -52,12 +65,14 @@ stdfs::path tempSibling(const stdfs::path& file);
 // Returns the process id written right after marker in name ("<marker><pid>-…"), or 0.
 int tempWriter(std::string_view name, std::string_view marker);
 
-// Removes the regular files in dir (and its subfolders when deep) whose names hold
-// marker followed by the id of a process that no longer runs; a running writer's files
-// stay. Every failure is ignored.
+// Removes the regular files and the folders (with what they hold) in dir, and in its
+// subfolders when deep, whose names hold marker followed by the id of a process that
+// no longer runs; a running writer's files stay. Symbolic links are neither removed
+// nor followed. Every failure is ignored.
 void removeDeadTemps(const stdfs::path& dir, std::string_view marker, bool deep);
 
-// Removes the temporaries of file (tempSibling names) whose writer no longer runs.
+// Removes the temporaries of file (tempSibling and atomicWrite names) whose writer no
+// longer runs.
 void removeDeadSiblings(const stdfs::path& file);
 
 }  // namespace core::fs

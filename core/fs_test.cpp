@@ -87,6 +87,53 @@ TEST(Fs, CopyFile) {
   std::filesystem::remove_all(dir);
 }
 
+// Only regular files within the limit are read; the rest answer at once, unread.
+TEST(Fs, ReadBoundedRefusesWhatIsNotASmallFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-bounded-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(fs::atomicWrite(dir / "full", std::string(100, 'a')));
+  ASSERT_TRUE(fs::atomicWrite(dir / "over", std::string(101, 'b')));
+  ASSERT_TRUE(fs::atomicWrite(dir / "empty", ""));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: an open that waits would hang
+  const std::string d = dir.string();
+  struct {
+    std::string path, want;  // want: the text read, or the error
+    bool ok;
+  } cases[] = {
+      {d + "/full", std::string(100, 'a'), true},
+      {d + "/empty", "", true},
+      {d + "/over", d + "/over is too big to open (over 100 bytes)", false},
+      {d + "/fifo", d + "/fifo is not a file", false},
+      {"/dev/zero", "/dev/zero is not a file", false},
+      {d, d + " is not a file", false},
+      {d + "/none", "open " + d + "/none: No such file or directory", false},
+  };
+  for (const auto& c : cases) {
+    auto r = fs::readBounded(c.path, 100);
+    ASSERT_EQ(bool(r), c.ok) << c.path;
+    EXPECT_EQ(c.ok ? *r : r.error().message, c.want) << c.path;
+  }
+  EXPECT_EQ(fs::readBounded(dir / "over", size_t(8) << 20).value(), std::string(101, 'b'));
+  EXPECT_EQ(fs::readBounded("/dev/null", 1).error().message, "/dev/null is not a file");
+  ASSERT_TRUE(fs::atomicWrite(dir / "big", std::string(size_t(3) << 20, 'c')));
+  EXPECT_EQ(fs::readBounded(dir / "big", size_t(2) << 20).error().message, d + "/big is too big to open (over 2 MB)");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Fs, SameFileByDeviceAndInode) {
+  auto dir = std::filesystem::temp_directory_path() / ("fs-same-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(fs::atomicWrite(dir / "Acme", "kit"));
+  ASSERT_TRUE(fs::copyFile(dir / "Acme", dir / "copy"));
+  std::filesystem::create_hard_link(dir / "Acme", dir / "acme");  // as two spellings on FAT
+  std::filesystem::create_symlink("Acme", dir / "link");
+  EXPECT_TRUE(fs::sameFile(dir / "Acme", dir / "acme"));
+  EXPECT_TRUE(fs::sameFile(dir / "link", dir / "Acme"));
+  EXPECT_FALSE(fs::sameFile(dir / "Acme", dir / "copy"));
+  EXPECT_FALSE(fs::sameFile(dir / "Acme", dir / "none"));
+  std::filesystem::remove_all(dir);
+}
+
 // Leftovers of a run that has ended go; those of a running writer, other files and the
 // final names stay.
 TEST(Fs, RemovesOnlyDeadWritersTemporaries) {
@@ -107,7 +154,8 @@ TEST(Fs, RemovesOnlyDeadWritersTemporaries) {
   const std::vector<std::string> keep = {"clip_128x32.mov", "clip_128x32.tmp-" + me + "-aa.mov",
                                          "other.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-aa.mp4",
                                          "state.json"};
-  const std::vector<std::string> drop = {"clip_128x32.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-bb.mov"};
+  const std::vector<std::string> drop = {"clip_128x32.tmp-" + gone + "-aa.mov", "clip_128x32.tmp-" + gone + "-bb.mov",
+                                         "clip_128x32.mov.tmp-" + gone + "-cc"};
   auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
   for (const auto& n : keep) touch(n);
   for (const auto& n : drop) touch(n);
@@ -120,7 +168,13 @@ TEST(Fs, RemovesOnlyDeadWritersTemporaries) {
   fs::removeDeadTemps(dir, fs::kTempMarker, false);
   EXPECT_TRUE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + gone + "-cc"))) << "not deep";
   EXPECT_FALSE(std::filesystem::exists(dir / ("other.tmp-" + gone + "-aa.mov")));
+  // A dead run's working folder goes with what it holds.
+  std::filesystem::create_directories(dir / "sub" / (".segments.tmp-" + gone + "-x") / "deeper");
+  std::filesystem::create_directories(dir / "sub" / (".segments.tmp-" + me + "-x"));
+  touch("sub/.segments.tmp-" + gone + "-x/deeper/seg0.mov");
   fs::removeDeadTemps(dir, fs::kTempMarker, true);
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / (".segments.tmp-" + gone + "-x")));
+  EXPECT_TRUE(std::filesystem::exists(dir / "sub" / (".segments.tmp-" + me + "-x")));
   EXPECT_FALSE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + gone + "-cc")));
   EXPECT_TRUE(std::filesystem::exists(dir / ("sub/state.json.tmp-" + me + "-cc")));
   EXPECT_TRUE(std::filesystem::exists(dir / "state.json"));
