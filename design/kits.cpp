@@ -43,12 +43,8 @@ std::vector<std::string> entryNames(const std::string& dir) {
 
 // The object of one kit file as the list answers it, or null when it is left out.
 core::json::Value listedKit(const stdfs::path& path, const std::string& fileName) {
-  std::error_code ec;
-  if (stdfs::is_directory(path, ec)) return nullptr;
-  auto size = stdfs::file_size(path, ec);
-  if (ec || size > kMaxKitBytes) return nullptr;
-  auto text = core::fs::readFile(path);
-  if (!text || text->size() > kMaxKitBytes) return nullptr;
+  auto text = core::fs::readBounded(path, kMaxKitBytes);
+  if (!text) return nullptr;
   auto kit = core::json::parse(*text);
   if (!kit || !kit->is_object()) return nullptr;
 
@@ -124,12 +120,17 @@ core::Result<core::json::Value> kitSave(const app::Request& req) {
   if (auto r = core::fs::atomicWrite(path, text); !r) return std::unexpected(r.error());
 
   // Names that differ only in letter case are one kit: on a folder that tells them
-  // apart, the other spellings go, and so does the old name whenever it differs.
+  // apart, the other spellings go, and so does the old name whenever it differs. On a
+  // folder that doesn't (FAT, exFAT, many shares) another spelling opens the kit just
+  // saved, which must stay: only other files are removed.
+  auto removeOther = [&](const std::string& entry) {
+    const stdfs::path other = stdfs::path(dir) / entry;
+    if (!core::fs::sameFile(other, path)) ::unlink(other.c_str());
+  };
   for (const auto& entry : entryNames(dir))
-    if (entry != *file && core::equalFold(entry, *file)) ::unlink((stdfs::path(dir) / entry).c_str());
+    if (entry != *file && core::equalFold(entry, *file)) removeOther(entry);
   if (was && was->is_string() && !was->get_ref<const std::string&>().empty()) {
-    if (auto old = kitFileName(was->get_ref<const std::string&>()); old && *old != *file)
-      ::unlink((stdfs::path(dir) / *old).c_str());
+    if (auto old = kitFileName(was->get_ref<const std::string&>()); old && *old != *file) removeOther(*old);
   }
   return core::json::Writer().put("file", path.string()).put("ok", true).done();
 }

@@ -1,9 +1,11 @@
 #include "playlists/files.h"
 
 #include "app/diag.h"
+#include "app/paths.h"
 #include "core/fs.h"
 #include "core/json.h"
 #include "core/text.h"
+#include "jobs/batch_check.h"
 #include "playlists/csv.h"
 #include "playlists/matchday.h"
 
@@ -90,10 +92,9 @@ core::Result<savedPlaylist> savePlaylist(const playlistPlan& plan) {
 }
 
 core::Result<Playlist> loadPlaylist(std::string_view sent) {
-  std::string_view path = core::jsTrim(sent);
-  while (!path.empty() && (path.front() == '"' || path.front() == '\'')) path.remove_prefix(1);
-  while (!path.empty() && (path.back() == '"' || path.back() == '\'')) path.remove_suffix(1);
-  auto text = core::fs::readFile(stdfs::path(path));
+  auto path = app::requestPath(jobs::trimPath(sent));
+  if (!path) return std::unexpected(path.error());
+  auto text = core::fs::readBounded(*path, kMaxPlaylistBytes);
   if (!text) return std::unexpected(text.error());
   std::string name = baseName(sent);
   auto p = core::json::decode<Playlist>(*text);

@@ -37,8 +37,12 @@ struct savedPlaylist {
 // each replaced whole; a playlist file written before a failing schedule stays.
 core::Result<savedPlaylist> savePlaylist(const playlistPlan& plan);
 
+// No playlist file comes near this; a bigger file is refused before it is read.
+inline constexpr size_t kMaxPlaylistBytes = size_t(8) << 20;
+
 // Reads a playlist file: path trimmed of blanks, then of quotes around it (a pasted
-// path); refuses other programs' files and newer versions; returns it normalised.
+// path), and then a whole path; refuses anything but a regular file of at most
+// kMaxPlaylistBytes, other programs' files and newer versions; returns it normalised.
 core::Result<Playlist> loadPlaylist(std::string_view path);
 
 }  // namespace playlists

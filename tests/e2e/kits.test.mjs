@@ -1,6 +1,7 @@
 // Brand kits through the API of the real program: files kept as the page sent them,
 // renames that leave one file, the list's fallbacks and deletes.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -65,6 +66,7 @@ describe('brand kits', () => {
     fs.writeFileSync(path.join(folder, 'd.lskit.json'), '{"name":');
     fs.writeFileSync(path.join(folder, 'e.json'), '{"name":"other"}');
     fs.mkdirSync(path.join(folder, 'f.lskit.json'));
+    execFileSync('mkfifo', [path.join(folder, 'g.lskit.json')]);  // never waited on
     const list = await post('/api/kits', '{}');
     assert.equal(list.body, `${JSON.stringify({ folder, kits: [{ name: 'Upper' }] }).slice(0, -2)},{"a":2,"name":"b","z":1}]}\n`);
   });
