@@ -29,11 +29,14 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "design/folders.h"
 #include "design/routes.h"
 #include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
+#include "patterns/request.h"
 #include "patterns/routes.h"
+#include "playlists/files.h"
 #include "playlists/routes.h"
 #include "playout/routes.h"
 #include "screens/api.h"
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
   std::string token = app::tokenFor(restartToken);
   const std::string pageAddress = serverURL + "/?t=" + token;
   app::startLogFile();
-  app::removeLeftovers();
+  app::removeLeftovers({design::defaultDesignFolder(), playlists::playlistsRoot(), patterns::defaultPatternFolder()});
   app::raiseFileLimit();
 
   // The application object. The routes hold on to it for the whole run.

@@ -32,4 +32,8 @@ core::Result<std::string> requestPath(std::string path) {
   return path;
 }
 
+bool requestFile(const std::string& path) {
+  return !path.empty() && requestPath(path) && core::fs::isRegularFile(path);
+}
+
 }  // namespace app

@@ -21,4 +21,8 @@ const core::Result<std::filesystem::path>& exePath();
 // system would read a path with a NUL only up to it.
 core::Result<std::string> requestPath(std::string path);
 
+// Returns whether path, from a request, names an existing regular file by a whole
+// path (requestPath; symbolic links followed): the only sources that reach ffmpeg.
+bool requestFile(const std::string& path);
+
 }  // namespace app

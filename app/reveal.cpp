@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/paths.h"
 #include "core/proc.h"
 
 namespace app {
@@ -69,7 +70,9 @@ core::Result<core::json::Value> revealFile(const Request& req) {
   if (!text) return std::unexpected(text.error());
   auto body = core::json::decode<revealBody>(*text);
   if (!body) return std::unexpected(body.error());
-  if (auto r = reveal(body->path); !r) return std::unexpected(r.error());
+  auto path = requestPath(body->path);
+  if (!path) return std::unexpected(path.error());
+  if (auto r = reveal(*path); !r) return std::unexpected(r.error());
   return core::json::Writer().put("ok", true).done();
 }
 

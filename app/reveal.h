@@ -14,7 +14,7 @@ namespace app {
 // file exists is the file manager's business.
 core::Result<> reveal(const std::string& path);
 
-// "/api/reveal": body {"path"}; answers {"ok": true} or the error.
+// "/api/reveal": body {"path"}, a whole path (requestPath); answers {"ok": true} or the error.
 core::Result<core::json::Value> revealFile(const Request& req);
 
 }  // namespace app

@@ -75,6 +75,17 @@ TEST(Reveal, Errors) {
   EXPECT_EQ(waitArgs(t, "xdg-open"), t.dir().string() + "\n");
   testRequest bad("[1");
   EXPECT_FALSE(revealFile(bad.request()));
+
+  // Only whole paths are shown: the refusal comes before any tool starts.
+  std::filesystem::remove(t.dir() / "xdg-open.args");
+  for (std::string path : {"rel", "../x", "-out.mp4", "/a.mov\\u0000junk"}) {
+    testRequest req(R"({"path":")" + path + R"("})");
+    auto r = revealFile(req.request());
+    ASSERT_FALSE(r) << path;
+    EXPECT_NE(r.error().message.find(path.starts_with('/') ? "NUL" : "not a whole path"), std::string::npos)
+        << r.error().message;
+  }
+  EXPECT_EQ(t.args("xdg-open"), "");
 }
 
 }  // namespace

@@ -24,10 +24,12 @@ void raiseFileLimit() {
   (void)::setrlimit(RLIMIT_NOFILE, &lim);
 }
 
-void removeLeftovers() {
+void removeLeftovers(const std::vector<std::filesystem::path>& documents) {
   namespace fs = core::fs;
   if (auto dir = configDir()) fs::removeDeadTemps(*dir, fs::kTempMarker, true);
   fs::removeDeadTemps(fs::userCacheDir() / "Lumastrider", fs::kTempMarker, true);
+  for (const auto& dir : documents)
+    if (!dir.empty()) fs::removeDeadTemps(dir, fs::kTempMarker, true);
   std::error_code ec;
   auto tmp = std::filesystem::temp_directory_path(ec);
   if (ec) return;

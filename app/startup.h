@@ -1,8 +1,10 @@
 // Small pieces of start-up that tests reach directly.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -25,9 +27,10 @@ inline constexpr std::string_view kArch = "unknown";
 std::string tokenFor(std::string_view restartToken);
 
 // Removes the program's own temporaries that crashed runs left: "*.tmp-<pid>-*" in the
-// configuration and cache folders (with subfolders) and the timecode, level and preview
+// configuration and cache folders and in the program's own folders under Documents
+// (documents; each with its subfolders), and the timecode, level and preview
 // temporaries in the system's temporary folder, each only when its writer has ended.
-void removeLeftovers();
+void removeLeftovers(const std::vector<std::filesystem::path>& documents);
 
 // Raises the soft limit of open descriptors to the hard limit, so that many idle
 // connections can't use up the ones the program needs.

@@ -13,6 +13,7 @@
 #include "design/body.h"
 #include "design/folders.h"
 #include "design/frame_pipe.h"
+#include "design/staged_clip.h"
 #include "design/stall_limit.h"
 #include "media/level.h"
 #include "media/madewith.h"
@@ -178,7 +179,9 @@ core::Result<core::json::Value> buildDesign(app::app& a, const app::Request& req
     return core::fail("pick a scrolling direction");
 
   const std::string name = designName(b->Name);
-  const stdfs::path folder = stdfs::path(chosenFolder(b->Folder)) / name;
+  auto parent = chosenFolder(b->Folder);
+  if (!parent) return std::unexpected(parent.error());
+  const stdfs::path folder = stdfs::path(*parent) / name;
   if (auto r = makeFolder(folder.string()); !r) return std::unexpected(r.error());
   if (auto r = core::fs::atomicWrite(folder / (name + ".png"), media::tagPNG(*png)); !r) {
     return std::unexpected(r.error());
@@ -190,21 +193,20 @@ core::Result<core::json::Value> buildDesign(app::app& a, const app::Request& req
   stallLimit limit(deadline, kStallLimit, kBuildCap);
   const rgbTile tile = dropAlpha(*pic);
   const std::string clip = (folder / (name + (scrolling ? "_scroll.mov" : ".mov"))).string();
+  // Written under a temporary name: a failure or a crash keeps an earlier clip whole.
+  stagedClip staged(clip);
   core::Result<> made;
   if (scrolling) {
     app::logf(app::kStep, "Designer: making a {} s scrolling clip of {} ({} × {}, moving {} {:.3f} tiles)",
               core::fmtNum(b->Length), name, tile.W, tile.H, direction, b->Moves);
-    made = writeScrollClip(deadline.get_token(), a.ffmpeg, tile, direction, clip, b->Length, b->Moves,
+    made = writeScrollClip(deadline.get_token(), a.ffmpeg, tile, direction, staged.temp(), b->Length, b->Moves,
                            [&] { limit.touch(); });
   } else {
     app::logf(app::kStep, "Designer: making a still clip of {} ({} × {})", name, tile.W, tile.H);
-    made = writeStillClip(deadline.get_token(), a.ffmpeg, tile, clip, [&] { limit.touch(); });
+    made = writeStillClip(deadline.get_token(), a.ffmpeg, tile, staged.temp(), [&] { limit.touch(); });
   }
-  if (!made) {
-    std::error_code ec;
-    stdfs::remove(clip, ec);
-    return core::failf("couldn't make the design clip: {}", made.error().message);
-  }
+  if (made) made = staged.commit();
+  if (!made) return core::failf("couldn't make the design clip: {}", made.error().message);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   app::logf(app::kOk, "✓ {} ({}, {})", stdfs::path(clip).filename().string(), app::humanSize(clip),
             core::goDuration(std::round(took * 10) / 10));

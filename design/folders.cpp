@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/paths.h"
 #include "core/fs.h"
-#include "core/text.h"
+#include "jobs/batch_check.h"
 #include "screens/safename.h"
 
 namespace design {
@@ -16,11 +17,10 @@ std::string defaultDesignFolder() {
   return (docs / "Lumastrider Designs").string();
 }
 
-std::string chosenFolder(std::string_view text) {
-  text = core::jsTrim(text);
-  while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
-  return text.empty() ? defaultDesignFolder() : std::string(text);
+core::Result<std::string> chosenFolder(std::string_view text) {
+  std::string folder = jobs::trimPath(text);
+  if (folder.empty()) return defaultDesignFolder();
+  return app::requestPath(std::move(folder));
 }
 
 std::string designName(std::string_view name) {

@@ -12,8 +12,9 @@ namespace design {
 std::string defaultDesignFolder();
 
 // Returns a folder as the page sends it: white space, then double and single quotes,
-// trimmed from both ends; the designs folder when that leaves nothing.
-std::string chosenFolder(std::string_view text);
+// trimmed from both ends; the designs folder when that leaves nothing. Anything else
+// must be a whole path without NUL bytes (app::requestPath).
+core::Result<std::string> chosenFolder(std::string_view text);
 
 // Returns safeName of name, or "Ribbon design" when that leaves nothing.
 std::string designName(std::string_view name);

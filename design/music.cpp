@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/diag.h"
+#include "app/paths.h"
 #include "app/serve_file.h"
 #include "core/crypto.h"
 #include "core/fs.h"
@@ -42,6 +43,16 @@ constexpr size_t kReadBuffer = 64 << 10;
 constexpr size_t kBlockBytes = kHop * sizeof(float);  // 960 bytes, 10 ms at 24 kHz
 
 std::string fileName(const std::string& path) { return stdfs::path(path).filename().string(); }
+
+// Returns ffmpeg's text with the input named as the user knows it: ffmpeg quotes the
+// "file:" form the program hands it.
+std::string plainPaths(std::string text, const std::string& path) {
+  const std::string given = media::ffmpegInput(path);
+  const std::string_view plain = std::string_view(given).substr(std::string_view("file:").size());
+  for (size_t at = 0; (at = text.find(given, at)) != std::string::npos; at += plain.size())
+    text.replace(at, given.size(), plain);
+  return text;
+}
 
 // Removes a file on every way out unless it was renamed away.
 struct tempFile {
@@ -163,7 +174,7 @@ core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
   if (an.flux.empty()) {
     if (failed) {
       std::string why = end.exit ? exitText(*end.exit) : end.exit.error().message;
-      return core::failf("can't read the music {}: {}", name, lastLine(end.errors, why));
+      return core::failf("can't read the music {}: {}", name, plainPaths(lastLine(end.errors, why), path));
     }
     return core::failf("{} has no sound in it", name);
   }
@@ -188,8 +199,12 @@ core::Result<core::json::Value> musicLibrary::musicAdd(const app::Request& req) 
   const std::string folder = musicFolder();
   if (auto r = makeFolder(folder); !r) return std::unexpected(r.error());
 
+  // ".adding-" and this process's temporary marker, so a later run can remove what a
+  // crash left (removeDeadTemps); those of dead runs go now.
+  const stdfs::path adding = stdfs::path(folder) / ".adding-";
+  core::fs::removeDeadSiblings(adding);
   tempFile tmp;
-  tmp.path = (stdfs::path(folder) / (".adding-" + core::randomHex(8))).string();
+  tmp.path = core::fs::tempSibling(adding).string();
   tmp.fd = ::open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (tmp.fd < 0) {
     int err = errno;
@@ -228,8 +243,9 @@ core::Result<core::json::Value> musicLibrary::musicAdd(const app::Request& req) 
     if (::renameat2(AT_FDCWD, tmp.path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
       tmp.path.clear();
       auto info = musicRead(candidate);
-      if (!info) return std::unexpected(info.error());
-      return toJSON(*info);
+      if (info) return toJSON(*info);
+      ::unlink(candidate.c_str());  // a refused upload leaves nothing behind
+      return std::unexpected(info.error());
     }
     if (errno != EEXIST) return core::failf("rename {} {}: {}", tmp.path, candidate, std::strerror(errno));
     struct stat st;
@@ -245,10 +261,7 @@ core::Result<core::json::Value> musicLibrary::musicOpen(const app::Request& req)
   auto b = core::json::decode<openBody>(bodyUpTo(req));
   if (!b) return std::unexpected(b.error());
   const std::string& path = b->Path;
-  if (path.empty() || path.find('\0') != std::string::npos || !stdfs::path(path).is_absolute() ||
-      !core::fs::isRegularFile(path)) {
-    return core::failf("can't find the music {}; pick it again", fileName(path));
-  }
+  if (!app::requestFile(path)) return core::failf("can't find the music {}; pick it again", fileName(path));
   auto info = musicRead(path);
   if (!info) return std::unexpected(info.error());
   return toJSON(*info);

@@ -13,6 +13,7 @@
 #include "design/frame_pipe.h"
 #include "design/names_plan.h"
 #include "design/names_request.h"
+#include "design/staged_clip.h"
 #include "design/stall_limit.h"
 #include "media/level.h"
 #include "media/png.h"
@@ -115,7 +116,9 @@ core::Result<core::json::Value> namesCrawl::designNames(const app::Request& req)
     std::string n = screens::safeName(b->name);
     return n.empty() ? std::string("Names") : n;
   }();
-  const stdfs::path folder = stdfs::path(chosenFolder(b->folder)) / name;
+  auto parent = chosenFolder(b->folder);
+  if (!parent) return std::unexpected(parent.error());
+  const stdfs::path folder = stdfs::path(*parent) / name;
   if (auto r = makeFolder(folder.string()); !r) return std::unexpected(r.error());
   if (!b->design.empty()) (void)core::fs::atomicWrite(folder / (name + ".ribbon.json"), b->design);
   if (!b->names.empty()) {
@@ -129,10 +132,10 @@ core::Result<core::json::Value> namesCrawl::designNames(const app::Request& req)
             fmtMinutes(double(plan->seconds)), name, b->names.size(), strip->w, plan->window, strip->h, plan->speed,
             plan->loop ? "looping" : "once through");
   const auto began = std::chrono::steady_clock::now();
-  // Written under a temporary name, so a cancel or a failure leaves no half clip and no
-  // earlier clip of the name is lost.
-  const stdfs::path temp = core::fs::tempSibling(out);
-  const auto args = namesOutputArgs(plan->window, temp.string());
+  // Written under a temporary name, so a cancel, a failure or a crash leaves no half
+  // clip and no earlier clip of the name is lost.
+  stagedClip staged(out.string());
+  const auto args = namesOutputArgs(plan->window, staged.temp());
   auto made = pipeFramesTo(
       limitStop.get_token(), a_.ffmpeg, int(plan->window), int(strip->h), plan->frames,
       [&](int64_t i, std::vector<uint8_t>& frame) {
@@ -143,20 +146,9 @@ core::Result<core::json::Value> namesCrawl::designNames(const app::Request& req)
         }
       },
       args);
-  std::error_code ec;
-  if (cancelled) {
-    stdfs::remove(temp, ec);
-    return core::json::Writer().put("cancelled", true).done();
-  }
-  if (!made) {
-    stdfs::remove(temp, ec);
-    return core::failf("couldn't make the names clip: {}", made.error().message);
-  }
-  stdfs::rename(temp, out, ec);
-  if (ec) {
-    stdfs::remove(temp, ec);
-    return core::failf("couldn't make the names clip: {}", ec.message());
-  }
+  if (cancelled) return core::json::Writer().put("cancelled", true).done();
+  if (made) made = staged.commit();
+  if (!made) return core::failf("couldn't make the names clip: {}", made.error().message);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   app::logf(app::kOk, "✓ {} ({}, {})", out.filename().string(), app::humanSize(out),
             core::goDuration(std::round(took * 10) / 10));

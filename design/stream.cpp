@@ -8,11 +8,13 @@
 #include <fmt/format.h>
 
 #include "app/diag.h"
+#include "app/paths.h"
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/text.h"
 #include "design/body.h"
 #include "design/folders.h"
+#include "design/staged_clip.h"
 #include "media/madewith.h"
 #include "media/probe.h"
 #include "screens/safename.h"
@@ -39,21 +41,10 @@ void fromJSON(const core::json::Reader& r, closeBody& b) {
 
 std::string fileName(const std::string& path) { return stdfs::path(path).filename().string(); }
 
-// Whether a path from a request names an existing regular file that ffmpeg may read.
-bool usableFile(const std::string& path) {
-  return !path.empty() && path.find('\0') == std::string::npos && stdfs::path(path).is_absolute() &&
-         core::fs::isRegularFile(path);
-}
-
 // The message of a stream whose ffmpeg stopped: its trimmed error output, else why.
 std::string failed(fedProcess& p, const std::string& why) {
   std::string err(core::jsTrim(p.errors()));
   return err.empty() ? why : err;
-}
-
-void removeFile(const std::string& path) {
-  std::error_code ec;
-  stdfs::remove(path, ec);
 }
 
 }  // namespace
@@ -142,13 +133,15 @@ core::Result<Value> streamTable::open(const app::Request& req) {
   if (!o) return std::unexpected(o.error());
   if (a_.jobRunning()) return core::fail("files are still being made; build the design when they're done");
   if (auto v = validStream(*o); !v) return std::unexpected(v.error());
-  if (o->Music && !usableFile(o->Music->Path)) {
+  if (o->Music && !app::requestFile(o->Music->Path)) {
     return core::failf("can't find the music {}; pick it again, or untick Put the music in the files",
                        fileName(o->Music->Path));
   }
 
   const std::string name = designName(o->Name);
-  const stdfs::path folder = stdfs::path(chosenFolder(o->Folder)) / name;
+  auto parent = chosenFolder(o->Folder);
+  if (!parent) return std::unexpected(parent.error());
+  const stdfs::path folder = stdfs::path(*parent) / name;
   if (auto r = makeFolder(folder.string()); !r) return std::unexpected(r.error());
   if (!o->Design.empty()) (void)core::fs::atomicWrite(folder / (name + ".ribbon.json"), o->Design);
   std::string file = screens::safeName(o->File);
@@ -160,9 +153,10 @@ core::Result<Value> streamTable::open(const app::Request& req) {
   s->h = o->H;
   s->frames = o->Frames;
   s->out = out;
+  s->clip = std::make_unique<stagedClip>(out);
   std::stop_source life;
   s->limit = std::make_unique<stallLimit>(life, limits_.life, limits_.life);
-  const std::vector<std::string> args = streamArgs(*o, out);
+  const std::vector<std::string> args = streamArgs(*o, s->clip->temp());
   app::logf(app::kCmd, app::cmdLine(a_.ffmpeg, args));
   core::proc::Command cmd{{a_.ffmpeg}};
   cmd.argv.insert(cmd.argv.end(), args.begin(), args.end());
@@ -264,7 +258,7 @@ core::Result<Value> streamTable::close(const app::Request& req) {
   if (b->Cancel || s->sent == 0) {
     s->proc->kill();
     (void)s->proc->wait();
-    removeFile(s->out);
+    s->clip->discard();
     if (b->Cancel) return core::json::Writer().put("cancelled", true).done();
     return core::fail("no frames came for the clip");
   }
@@ -281,9 +275,11 @@ core::Result<Value> streamTable::close(const app::Request& req) {
   if (!s->failure.empty() || !end || !end->ok()) {
     std::string why = s->failure;
     if (why.empty()) why = failed(*s->proc, end ? exitText(*end) : end.error().message);
-    removeFile(s->out);
+    s->clip->discard();
     return core::failf("couldn't make the clip: {}", why);
   }
+  // Under its name before the probe: a finished clip that fails to probe stays.
+  if (auto r = s->clip->commit(); !r) return core::failf("couldn't make the clip: {}", r.error().message);
   const double took = std::chrono::duration<double>(clock::now() - s->began).count();
   app::logf(app::kOk, "✓ {} ({}, {})", fileName(s->out), app::humanSize(s->out),
             core::goDuration(std::round(took * 10) / 10));
@@ -326,8 +322,8 @@ void streamTable::watch(std::stop_token stop, const std::string& id, std::shared
       s->limit.reset();
       s->last = {};
       s->next = {};
+      s->clip->discard();
     }
-    removeFile(s->out);
     app::logf(app::kWarn, "Designer: {} stopped: no frames came for 3 minutes", fileName(s->out));
     return;
   }

@@ -20,6 +20,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "design/fed_process.h"
+#include "design/staged_clip.h"
 #include "design/stall_limit.h"
 
 namespace design {
@@ -60,8 +61,9 @@ struct frameStream {
   int64_t w = 0, h = 0, frames = 0;  // fixed at the open
   int64_t sent = 0;
   std::vector<uint8_t> last, next;  // the last frame written, and the one being read
-  std::string out;                  // fixed at the open
+  std::string out;                  // the final name, fixed at the open
   std::unique_ptr<fedProcess> proc;
+  std::unique_ptr<stagedClip> clip;  // out, written under its temporary name
   std::unique_ptr<stallLimit> limit;  // the stream's time limit; reset releases it
   clock::time_point began, lastAt;
   bool ended = false;    // closed or dropped

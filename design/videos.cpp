@@ -21,7 +21,6 @@
 
 #include "app/diag.h"
 #include "app/env.h"
-#include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
 #include "core/text.h"
@@ -420,7 +419,8 @@ core::Result<core::json::Value> videoTable::videoUpload(const app::Request& req)
 
   // The body goes to a name of its own; the free name is taken only by a rename that
   // never replaces a file.
-  std::string part = (stdfs::path(folder) / fmt::format(".{}-{}.part", base, core::randomHex(6))).string();
+  // Carries this process's temporary marker, so a later run removes what a crash left.
+  std::string part = core::fs::tempSibling(stdfs::path(folder) / ("." + base + ".part")).string();
   int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return core::failf("open {}: {}", part, std::strerror(errno));
   struct partFile {

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/paths.h"
-#include "core/fs.h"
 #include "core/proc.h"
 #include "media/probe.h"
 
@@ -15,7 +14,7 @@ namespace jobs {
 std::optional<std::string> thumbPNG(const std::string& ffmpeg, const std::string& path, std::string at,
                                     std::chrono::milliseconds limit) {
   // Only a file on disk reaches ffmpeg, never a device, protocol or pipe.
-  if (path.empty() || !app::requestPath(path) || !core::fs::isRegularFile(path)) return std::nullopt;
+  if (!app::requestFile(path)) return std::nullopt;
   // g++ 12 at -O2 reports a -Wrestrict overlap inside std::string's assign here that
   // cannot happen (a literal is never inside the string it is assigned to).
 #pragma GCC diagnostic push

@@ -1,6 +1,7 @@
 #include "playlists/make.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "app/diag.h"
+#include "app/paths.h"
 #include "core/fs.h"
 #include "jobs/output_run.h"
 #include "jobs/records.h"
@@ -65,7 +67,8 @@ std::string segKey(const std::string& video, const reelOut& r, int64_t n, std::s
 class segmentsDir {
  public:
   explicit segmentsDir(const stdfs::path& folder) {
-    std::string tmpl = (folder / ".segments-XXXXXX").string();
+    // Named by this process, so a later run can tell a crashed run's folder (removeDeadTemps).
+    std::string tmpl = (folder / fmt::format(".segments{}{}-XXXXXX", core::fs::kTempMarker, ::getpid())).string();
     if (::mkdtemp(tmpl.data())) path_ = tmpl;
     else error_ = core::Error{fmt::format("can’t make a folder in {}: {}", folder.string(), std::strerror(errno))};
   }
@@ -247,8 +250,10 @@ core::Result<Value> playlistMake(app::app& a, std::string_view body) {
       if (video.empty()) return core::failf("{} has no video for {} yet", s.Name, names(r));
       auto p = probed.find(video);
       if (p == probed.end()) {
-        // Probe takes only existing regular files; ffmpeg then reads them as file: paths.
-        auto info = media::Probe(a.ffmpeg, video);
+        // Only whole paths of existing regular files are probed; ffmpeg then reads them
+        // as file: paths.
+        auto whole = app::requestPath(video);
+        auto info = whole ? media::Probe(a.ffmpeg, video) : std::unexpected(whole.error());
         if (!info) return core::failf("{}’s video {} can’t be read: {}", s.Name, baseName(video), info.error().message);
         p = probed.emplace(video, *info).first;
       }

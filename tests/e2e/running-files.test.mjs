@@ -119,7 +119,9 @@ describe('running files', () => {
     const cases = [
       [{ North: narrow }, 'A’s video narrow.mp4 is 1280 × 64, but North is 1920 × 64. Make it for that screen in Batch convert first'],
       [{ South: spotA }, 'A has no video for North yet'],
-      [{ North: 'http://example.com/a.mp4' }, 'A’s video a.mp4 can’t be read: file not found'],
+      [{ North: 'http://example.com/a.mp4' },
+        'A’s video a.mp4 can’t be read: "http://example.com/a.mp4" is not a whole path: give the path from the top folder (/)'],
+      [{ North: '/nowhere/a.mp4' }, 'A’s video a.mp4 can’t be read: file not found'],
     ];
     for (const [files, error] of cases) {
       const p = playlist('Refused', [{ id: 'a', name: 'A', seconds: 5, files, spots: { h1: 1 } }],

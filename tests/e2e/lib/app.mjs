@@ -113,9 +113,10 @@ export async function waitForCalls(dirs, name, count = 1) {
 
 // Runs the program in ns. env replaces variables (undefined removes one); with
 // fakeTools the fake desktop tools come first on PATH; nofile sets its soft limit of
-// open descriptors (a number) or both limits ("soft:hard"). Resolves once the program
-// has said where it serves and answers there (wait: false resolves at once).
-export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile } = {}) {
+// open descriptors (a number) or both limits ("soft:hard"); cwd is its working folder.
+// Resolves once the program has said where it serves and answers there (wait: false
+// resolves at once).
+export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile, cwd } = {}) {
   const fullEnv = { ...dirs.env };
   if (fakeTools) fullEnv.PATH = `${fakeBin}:${fullEnv.PATH}`;
   for (const [k, v] of Object.entries(env)) {
@@ -124,7 +125,7 @@ export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = fals
   }
   const limit = typeof nofile === 'string' ? nofile : `${nofile}:`;
   const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${limit}`, binary, ...args]] : [binary, args];
-  const proc = ns.spawn(cmd, argv, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = ns.spawn(cmd, argv, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], cwd });
   const run = { proc, stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { run.stdout += d; });
   proc.stderr.on('data', (d) => { run.stderr += d; });
