@@ -1,11 +1,17 @@
-// The widest still design build (8192 × 1080, 250 frames) through the frame pipe,
-// against plain ffmpeg encoding the same frame looped from a raw file with the frame
-// pipe's arguments.
+// The widest still design build (8192 × 1080, 250 frames), against plain ffmpeg
+// encoding the same frame looped from a raw file with the frame pipe's arguments; and,
+// beside it, the same clip made by writing the frame 250 times into the pipe.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/alternate.h"
 #include "design/build.h"
@@ -38,31 +44,84 @@ Fixture& fixture() {
   return f;
 }
 
-bench::Alternation timing;
+// Per round: ours and plain seconds, in the order they ran.
+struct Rounds {
+  bench::Alternation timing;
+  std::vector<double> ours, plain;
 
-void BM_StillVsPlain(benchmark::State& state) {
-  auto& f = fixture();
+  // Runs one pair of ours and plain per iteration, alternating which goes first.
+  template <class Ours>
+  void run(benchmark::State& state, Ours&& runOurs, const std::vector<std::string>& plainArgv) {
+    auto timed = [](std::vector<double>& into, auto&& fn) {
+      const auto t0 = std::chrono::steady_clock::now();
+      std::string e = fn();
+      into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      return e;
+    };
+    timing.run(
+        state, [&] { return timed(ours, runOurs); },
+        [&] { return timed(plain, [&] { return bench::runPlain(plainArgv); }); });
+  }
+
+  // Prints the total ratio and the min / median / max of the rounds' ratios.
+  void print(std::string_view label) const {
+    timing.print(label, 1.05);
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < plain.size(); ++i) r.push_back(ours[i] / plain[i]);
+    if (r.empty()) return;
+    std::sort(r.begin(), r.end());
+    std::printf("  rounds %zu: min %.3f / median %.3f / max %.3f\n", r.size(), r.front(), r[r.size() / 2], r.back());
+  }
+};
+
+Rounds looped, piped;
+
+// The plain command: the raw frame read 250 times from a file, the frame pipe's arguments.
+std::vector<std::string> plainArgs(const Fixture& f) {
   std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin",     "-y",    "-v", "error",
                                 "-f",     "rawvideo",     "-pix_fmt",     "rgb24", "-s", "8192x1080",
                                 "-r",     "50",           "-stream_loop", "249",   "-i", "file:" + f.raw};
   auto out = design::pngMovArgs((f.dir / "plain.mov").string());
   argv.insert(argv.end(), out.begin(), out.end());
-  timing.run(
+  return argv;
+}
+
+// The still build: one frame through the pipe, repeated by ffmpeg.
+void BM_StillVsPlain(benchmark::State& state) {
+  auto& f = fixture();
+  looped.run(
       state,
       [&]() -> std::string {
         auto r = design::writeStillClip({}, "ffmpeg", f.tile, (f.dir / "still.mov").string());
         return r ? "" : r.error().message;
       },
-      [&] { return bench::runPlain(argv); });
+      plainArgs(f));
 }
 
-BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The road before it, for comparison: the same frame written 250 times into the pipe.
+void BM_PipedVsPlain(benchmark::State& state) {
+  auto& f = fixture();
+  piped.run(
+      state,
+      [&]() -> std::string {
+        auto r = design::pipeFrames({}, "ffmpeg", W, H, 250, (f.dir / "piped.mov").string(),
+                                    [&](int64_t i, std::vector<uint8_t>& frame) {
+                                      if (i == 0) frame = f.tile.Pix;
+                                    });
+        return r ? "" : r.error().message;
+      },
+      plainArgs(f));
+}
+
+BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_PipedVsPlain)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  timing.print("Still design build", 1.05);
+  looped.print("Still design build (one frame, looped by ffmpeg)");
+  piped.print("Still design build (250 frames through the pipe)");
   benchmark::Shutdown();
 }

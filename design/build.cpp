@@ -133,10 +133,17 @@ int64_t scrollShift(int64_t d, double moves, int64_t i, int64_t n) {
 
 core::Result<> writeStillClip(std::stop_token stop, const std::string& ffmpeg, const rgbTile& tile,
                               const std::string& out, const frameTick& tick) {
-  return pipeFrames(stop, ffmpeg, tile.W, tile.H, kStillFrames, out, [&](int64_t i, std::vector<uint8_t>& frame) {
-    if (tick) tick();
-    if (i == 0) fillRGB(frame, tile, 0, false);
-  });
+  // The one frame crosses the pipe once and ffmpeg repeats it: the clip's frames are
+  // those of sending it kStillFrames times, without moving 250 copies through the pipe.
+  const std::vector<std::string> repeat{"-vf", fmt::format("loop=loop={}:size=1:start=0", kStillFrames - 1), "-c:v",
+                                        "png"};
+  return pipeFramesTo(
+      stop, ffmpeg, tile.W, tile.H, 1,
+      [&](int64_t, std::vector<uint8_t>& frame) {
+        if (tick) tick();
+        fillRGB(frame, tile, 0, false);
+      },
+      rgbMovArgs(repeat, out));
 }
 
 core::Result<> writeScrollClip(std::stop_token stop, const std::string& ffmpeg, const rgbTile& tile,

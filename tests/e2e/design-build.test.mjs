@@ -60,6 +60,17 @@ describe('design builds', () => {
     assert.equal(v.pix_fmt, 'rgb24');
     assert.equal(v.nb_read_frames, '250');
     assert.equal(probe(res.json.info.path).length, 1);  // no sound
+
+    // Frame for frame, times included, the clip of the tile sent 250 times.
+    const raw = path.join(env.ns.dir, 'red.rgb');
+    fs.writeFileSync(raw, Buffer.alloc(100 * 16 * 3).map((_, i) => (i % 3 === 0 ? 255 : 0)));
+    const sent = path.join(env.ns.dir, 'sent.mov');
+    spawnSync('ffmpeg', ['-v', 'error', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-s', '100x16', '-r', '50',
+      '-stream_loop', '249', '-i', raw, '-c:v', 'png', '-pix_fmt', 'rgb24', '-f', 'mov', sent]);
+    const frames = (file) => String(spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'framemd5', '-']).stdout)
+      .split('\n').filter((l) => l && !l.startsWith('#'));
+    assert.equal(frames(sent).length, 250);
+    assert.deepEqual(frames(res.json.info.path), frames(sent));
   });
 
   test('a right scroll moves the tile right; 12 s make 600 frames; up scrolls are not "scrolling"', async () => {
