@@ -59,6 +59,17 @@ describe('brand kits', () => {
     assert.deepEqual(fs.readdirSync(folder), []);
   });
 
+  test('a rename by letter case keeps the kit where both spellings open one file', async () => {
+    // As on FAT or exFAT: the old spelling opens whatever the new one holds.
+    fs.symlinkSync('Acme.lskit.json', path.join(folder, 'acme.lskit.json'));
+    const res = await app.api('/api/kits/save', { kit: { name: 'Acme', v: 5 }, was: 'acme' });
+    assert.equal(res.status, 200, res.body);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['Acme.lskit.json', 'acme.lskit.json']);
+    assert.equal(fs.readFileSync(path.join(folder, 'acme.lskit.json'), 'utf8'), '{"name":"Acme","v":5}');
+    fs.unlinkSync(path.join(folder, 'acme.lskit.json'));
+    fs.unlinkSync(path.join(folder, 'Acme.lskit.json'));
+  });
+
   test('the list: name order, stems for nameless kits, bad files left out', async () => {
     fs.writeFileSync(path.join(folder, 'b.lskit.json'), '{"z":1,"name":"  ","a":2}');
     fs.writeFileSync(path.join(folder, 'A.LSKIT.JSON'), '{"name":"Upper"}');
