@@ -21,6 +21,7 @@
 
 #include "app/diag.h"
 #include "app/env.h"
+#include "app/paths.h"
 #include "core/fs.h"
 #include "core/proc.h"
 #include "core/text.h"
@@ -168,11 +169,9 @@ core::Result<core::json::Value> videoTable::videoOpen(const std::string& given, 
   if (bare.empty()) return core::fail("no video given");
   const std::string path = cleanPath(bare);
   struct stat st;
-  // Only an existing file named by an absolute path reaches ffmpeg (as "file:" and the path).
-  if (path.find('\0') != std::string::npos || !stdfs::path(path).is_absolute() || ::stat(path.c_str(), &st) != 0 ||
-      S_ISDIR(st.st_mode)) {
-    return core::failf("can't find the video {}", path);
-  }
+  // Only an existing regular file named by a whole path reaches ffmpeg (as "file:" and
+  // the path): a pipe or a device would hold the probe.
+  if (!app::requestFile(path) || ::stat(path.c_str(), &st) != 0) return core::failf("can't find the video {}", path);
   const std::string key =
       videoKey(path, int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, maxH);
   if (auto job = find(key)) {

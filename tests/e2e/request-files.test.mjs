@@ -106,6 +106,17 @@ describe('files named in requests', () => {
       else assert.deepEqual([res.status, res.json.error], [400, want]);
       assert.ok(took < 5000, `${p}: ${took} ms`);
     }
+    // The other routes that hand a named file to ffmpeg take no pipe or device either.
+    const others = [
+      ['/api/design/video/add', (p) => ({ path: p, maxH: 16 }), (p) => `can't find the video ${p}`],
+      ['/api/design/audio/open', (p) => ({ path: p }), (p) => `can't find the music ${path.basename(p)}; pick it again`],
+    ];
+    for (const [route, body, want] of others) {
+      for (const p of [fifo, '/dev/zero']) {
+        const res = await app.api(route, body(p), { signal: AbortSignal.timeout(20000) });
+        assert.deepEqual([res.status, res.json.error], [400, want(p)], route);
+      }
+    }
     // The program stayed small and answers on.
     const rss = Number(fs.readFileSync(`/proc/${app.proc.pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)?.[1] ?? 0);
     assert.equal((await app.api('/api/status')).status, 200);
