@@ -1,0 +1,121 @@
+// Drawing one layer at a moment (`drawLayer`): its animation state, opacity, blend, transform,
+// wipe and glow, from its picture or directly.
+
+import { layerAnimState, type AnimState } from "./anim";
+import { compositeOf } from "./blend";
+import { isTilted, isTransformed, needsEffects } from "./layer";
+import { kinds } from "./layers/kinds";
+import { layerBox, layerRaster, rasterMargin, type LayerRaster } from "./raster";
+import { scratch, type Ctx } from "./surface";
+import type { DesignLayer } from "./types";
+
+/** The layer's matrix: its turn, skew, scale and flips (and the animation's) about its box centre. */
+export function layerMatrix(layer: DesignLayer, st: AnimState | null): DOMMatrix {
+  const b = layerBox(layer);
+  const [cx, cy] = [b.x + b.w / 2, b.y + b.h / 2];
+  const tf = layer.tf;
+  const rad = Math.PI / 180;
+  const skx = Math.tan((tf?.skx ?? 0) * rad);
+  const sky = Math.tan((tf?.sky ?? 0) * rad);
+  const sx = (st?.sx ?? 1) * ((tf?.sx ?? 100) / 100) * (tf?.flipH ? -1 : 1);
+  const sy = (st?.sy ?? 1) * ((tf?.sy ?? 100) / 100) * (tf?.flipV ? -1 : 1);
+  return new DOMMatrix()
+    .translate(cx + (st?.dx ?? 0), cy + (st?.dy ?? 0))
+    .rotate((tf?.rot ?? 0) + (st?.rot ?? 0))
+    .multiply(new DOMMatrix([1, sky, skx, 1, 0, 0]))
+    .scale(sx, sy)
+    .translate(-cx, -cy);
+}
+
+function moved(st: AnimState): boolean {
+  return st.dx !== 0 || st.dy !== 0 || st.sx !== 1 || st.sy !== 1 || st.rot !== 0;
+}
+
+// The part of the box a wipe shows, widened by the picture's margin.
+function clipWipe(ctx: Ctx, layer: DesignLayer, wipe: NonNullable<AnimState["wipe"]>): void {
+  const b = layerBox(layer);
+  const pad = rasterMargin(layer) + (isTilted(layer) ? 2 * Math.max(b.w, b.h) : 0);
+  const [x, y, w, h] = [b.x - pad, b.y - pad, b.w + 2 * pad, b.h + 2 * pad];
+  const e = Math.max(0, Math.min(1, wipe.e));
+  ctx.beginPath();
+  if (wipe.dir === "right") ctx.rect(x, y, w * e, h);
+  else if (wipe.dir === "left") ctx.rect(x + w * (1 - e), y, w * e, h);
+  else if (wipe.dir === "down") ctx.rect(x, y, w, h * e);
+  else ctx.rect(x, y + h * (1 - e), w, h * e);
+  ctx.clip();
+}
+
+// A copy of the picture with the hue, shine and flash painted over its own pixels.
+function tinted(r: LayerRaster, st: AnimState): HTMLCanvasElement {
+  const { width: w, height: h } = r.canvas;
+  const [pic, p] = scratch(w, h);
+  p.drawImage(r.canvas, 0, 0);
+  if (st.hue !== 0) {
+    p.globalCompositeOperation = "hue";
+    p.fillStyle = `hsl(${st.hue}, 100%, 50%)`;
+    p.fillRect(0, 0, w, h);
+    p.globalCompositeOperation = "destination-in";
+    p.drawImage(r.canvas, 0, 0);
+  }
+  p.globalCompositeOperation = "source-atop";
+  if (st.shine >= 0 && st.shine < 0.5) {
+    const c = (2 * st.shine * 1.6 - 0.3) * w;
+    const half = Math.max(0.8 * h, 0.12 * w) / 2;
+    const g = p.createLinearGradient(c - half, 0, c + half, 0);
+    g.addColorStop(0, "rgba(0,0,0,0)");
+    g.addColorStop(0.5, st.shineColor);
+    g.addColorStop(1, "rgba(0,0,0,0)");
+    p.fillStyle = g;
+    p.fillRect(0, 0, w, h);
+  }
+  if (st.flash > 0) {
+    p.globalAlpha = st.flash;
+    p.fillStyle = st.flashColor;
+    p.fillRect(0, 0, w, h);
+  }
+  return pic;
+}
+
+/** Draws the layer onto the surface at moment t, with everything that applies to it. */
+export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
+  if (layer.hidden) return;
+  const st = layerAnimState(layer, t);
+  const alpha = (Math.min(100, Math.max(0, layer.opacity)) / 100) * st.a;
+  if (alpha <= 0 || st.off) return;
+  let work = layer;
+  if ((st.chars >= 0 && layer.type === "text") || st.tx !== 0 || st.ty !== 0) {
+    work = { ...layer };
+    if (st.chars >= 0 && layer.type === "text") work.text = [...(layer.text ?? "")].slice(0, st.chars).join("");
+    if (st.tx !== 0 || st.ty !== 0) {
+      const tf = layer.tf ?? { rot: 0, sx: 100, sy: 100, link: true, skx: 0, sky: 0, flipH: false, flipV: false, tiltX: 0, tiltY: 0, depth: 50 };
+      work.tf = { ...tf, tiltX: tf.tiltX + st.tx, tiltY: tf.tiltY + st.ty };
+    }
+  }
+  ctx.save();
+  ctx.globalAlpha *= alpha;
+  ctx.globalCompositeOperation = compositeOf(layer.blend);
+  const transformed = isTransformed(work);
+  if (transformed || moved(st)) ctx.transform(...matrixArgs(layerMatrix(work, st)));
+  if (st.wipe) clipWipe(ctx, work, st.wipe);
+  if (st.glow > 0) {
+    ctx.shadowColor = st.glowColor;
+    ctx.shadowBlur = st.glow;
+  }
+  const tintedLook = st.hue !== 0 || st.shine >= 0 || st.flash > 0;
+  const effects = needsEffects(work);
+  const wantsPicture = alpha < 1 || layer.blend !== "normal" || work.type === "text" || transformed || tintedLook
+    || !!st.wipe || st.glow > 0 || effects;
+  const r = wantsPicture && (work.type !== "paint" || effects) ? layerRaster(work) : null;
+  if (r) {
+    const pic = tintedLook ? tinted(r, st) : r.canvas;
+    const [w, h] = [r.canvas.width, r.canvas.height];
+    ctx.drawImage(pic, 0, 0, w, h, Math.round(work.x + r.ox), Math.round(work.y + r.oy), w, h);
+  } else {
+    kinds[work.type].draw(ctx, work, st.glow <= 0);
+  }
+  ctx.restore();
+}
+
+function matrixArgs(m: DOMMatrix): [number, number, number, number, number, number] {
+  return [m.a, m.b, m.c, m.d, m.e, m.f];
+}
