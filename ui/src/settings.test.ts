@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { mock, test } from "node:test";
-import { getSetting, setSetting, takeOver, type Store } from "./settings";
+import { getSetting, setSetting, takeOver, writeSetting, type Store } from "./settings";
 
 class MemoryStore implements Store {
   map = new Map<string, string>();
@@ -75,6 +75,22 @@ test("settings decode, fall back, and ten quick changes make one mirror post 1.5
   } finally {
     mock.timers.reset();
     globalThis.fetch = realFetch;
+    delete (globalThis as { localStorage?: Store }).localStorage;
+  }
+});
+
+test("a write the storage refuses is reported to the caller", () => {
+  const store = new MemoryStore({});
+  Object.defineProperty(globalThis, "localStorage", { value: store, configurable: true });
+  try {
+    assert.equal(writeSetting("design", { w: 1 }), true);
+    assert.equal(store.getItem("mosaicor.design"), '{"w":1}');
+    store.setItem = () => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+    assert.equal(writeSetting("design", { w: 2 }), false);
+    assert.deepEqual(getSetting("design", null), { w: 1 }, "the last value that fitted stays");
+  } finally {
     delete (globalThis as { localStorage?: Store }).localStorage;
   }
 });

@@ -42,13 +42,22 @@ export function getSetting<T>(name: string, fallback: T): T {
   }
 }
 
-/** Stores the setting JSON-encoded and schedules the mirror. */
-export function setSetting(name: string, value: unknown): void {
+/**
+ * Stores the setting JSON-encoded without scheduling the mirror; returns false when the storage
+ * refused it (full), so a caller that can say what was lost does.
+ */
+export function writeSetting(name: string, value: unknown): boolean {
   try {
     localStore()?.setItem(prefix + name, JSON.stringify(value));
+    return true;
   } catch {
-    // a full or refused storage loses this one value; the page goes on
+    return false;
   }
+}
+
+/** Stores the setting JSON-encoded and schedules the mirror; a full storage loses this one value. */
+export function setSetting(name: string, value: unknown): void {
+  writeSetting(name, value);
   mirror.schedule();
 }
 

@@ -102,10 +102,10 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
     ctx.shadowBlur = st.glow;
   }
   const tintedLook = st.hue !== 0 || st.shine >= 0 || st.flash > 0;
-  const effects = needsEffects(work);
-  const wantsPicture = alpha < 1 || layer.blend !== "normal" || work.type === "text" || transformed || tintedLook
-    || !!st.wipe || st.glow > 0 || effects;
-  const r = wantsPicture && (work.type !== "paint" || effects) ? layerRaster(work) : null;
+  // Every layer but a paint layer (a picture already) is drawn from its cached picture whenever
+  // one can be made: laying out text, filling gradients and resampling logos each frame costs
+  // far more than one copy, and the picture holds the same pixels.
+  const r = work.type !== "paint" || needsEffects(work) ? layerRaster(work) : null;
   if (r) {
     const pic = tintedLook ? tinted(r, st) : r.canvas;
     const [w, h] = [r.canvas.width, r.canvas.height];

@@ -20,16 +20,15 @@ const notInKey = new Set(["x", "y", "center", "rep", "scroll", "hidden", "lock",
 
 /** The key of a layer's look: what it is drawn from, without where and how it is placed. */
 export function rasterKey(layer: DesignLayer, frame = -1): string {
-  const tilted = isTilted(layer);
-  return JSON.stringify(layer, function (k, v) {
-    if (this === layer) {
-      if (notInKey.has(k)) return undefined;
-      if (k === "tf") return tilted ? { tiltX: v.tiltX, tiltY: v.tiltY, depth: v.depth } : undefined;
-    }
-    // Megabyte data URLs stand in by their length and tail.
-    if (k === "src" && typeof v === "string") return `${v.length}:${v.slice(-48)}`;
-    return v;
-  }) + (layer.type === "video" ? `#${frame}` : "");
+  // A shallow copy stringified without a replacer keeps the engine's fast path: this runs for
+  // every layer of every painted frame.
+  const look: Record<string, unknown> = {};
+  for (const [k, v] of Object.entries(layer)) if (!notInKey.has(k)) look[k] = v;
+  const tf = layer.tf;
+  if (tf) look.tf = isTilted(layer) ? { tiltX: tf.tiltX, tiltY: tf.tiltY, depth: tf.depth } : undefined;
+  // Megabyte data URLs stand in by their length and tail.
+  if (typeof layer.src === "string") look.src = `${layer.src.length}:${layer.src.slice(-48)}`;
+  return JSON.stringify(look) + (layer.type === "video" ? `#${frame}` : "");
 }
 
 /** The layer's box: a text's from its layout, every other's its own. */

@@ -1,7 +1,53 @@
-// The designer section.
+// The Designer section: one design, drawn on the stage, previewed on its own clock, kept in
+// the page's storage and in ".ribbon.json" files.
 
+import "../designer/designer.css";
+import { el } from "../dom";
+import { buildPanel, refreshBuild } from "../designer/buildpanel";
+import { centreMarked } from "../designer/centre";
+import { docBar } from "../designer/docbar";
+import { editor, loadStored, onRebuild, onRedraw, rebuild, redraw, stepHistory } from "../designer/editor";
+import { fileBar } from "../designer/filebar";
+import { onKeptFontLoaded } from "../designer/keptfonts";
+import { onPictureReady } from "../designer/pictures";
+import { previewParts, startPreview } from "../designer/preview";
+import { dropPictures } from "../designer/raster";
+import { refreshStage, stageParts } from "../designer/stage";
+import { dropLayouts } from "../designer/textlayout";
 import type { Section } from "../section";
-import { notBuiltCard } from "./notbuilt";
+
+const hint = el("p", { class: "hint" });
+
+function shown(): boolean {
+  return document.body.classList.contains("designing");
+}
+
+// Pictures and fonts arrive one by one; the canvas is drawn again once per display frame.
+let pending = 0;
+function redrawSoon(): void {
+  dropPictures();
+  if (!pending) {
+    pending = requestAnimationFrame(() => {
+      pending = 0;
+      redraw();
+    });
+  }
+}
+
+// Typing in a text field keeps its own undo; everything else in the designer takes the keys.
+function typing(target: EventTarget | null): boolean {
+  if (target instanceof HTMLTextAreaElement) return true;
+  return target instanceof HTMLInputElement && !["checkbox", "radio", "range", "color", "button", "submit", "file"].includes(target.type);
+}
+
+function keys(e: KeyboardEvent): void {
+  if (!(e.ctrlKey || e.metaKey) || typing(e.target)) return;
+  const key = e.key.toLowerCase();
+  if (key === "z" || key === "y") {
+    e.preventDefault();
+    stepHistory(key === "y" || e.shiftKey);
+  }
+}
 
 export const designer: Section = {
   mode: "design",
@@ -9,6 +55,38 @@ export const designer: Section = {
   state: "designing",
   hostId: "designHost",
   wire(host) {
-    host.append(notBuiltCard("Designer"));
+    loadStored();
+    onRedraw(() => {
+      const { doc, clock, strips } = editor;
+      centreMarked(doc);
+      strips.paint(doc, Math.min(clock.pausedAt, doc.loop));
+      refreshStage();
+      startPreview();
+    });
+    onRebuild(() => {
+      hint.textContent = editor.doc.canvas === "tile"
+        ? "Design one tile. It’s repeated along every screen, then built as a still or scrolling ribbon."
+        : "Design the venue’s whole ribbons, end to end. Each ribbon is built as its own file, still or scrolling from one into the next.";
+    });
+    host.append(
+      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), ...stageParts(), ...previewParts(shown)),
+      el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar()),
+      buildPanel());
+    host.addEventListener("keydown", keys);
+    onPictureReady(redrawSoon);
+    onKeptFontLoaded(redrawSoon);
+    window.addEventListener("resize", () => {
+      if (shown()) redraw();
+    });
+    rebuild();
+    redraw();
+    void document.fonts.ready.then(() => {
+      dropLayouts();
+      redrawSoon();
+    });
+  },
+  opened() {
+    refreshBuild();
+    redraw();
   },
 };
