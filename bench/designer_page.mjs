@@ -1,0 +1,98 @@
+// The designer's drawing in Chromium, inside the real program's page: repainting fixed designs
+// from cached pictures against a bare drawImage copy of their strips, one 1280 × 80 preview
+// frame against the 20 ms a frame at 50 fps may take, and the tilt warp against a plain copy of
+// the same pixels. The sides alternate within one page run, each first in turn.
+import { withPage } from '../tests/e2e/browser.mjs';
+import { designerBundle } from '../tests/e2e/lib/designer.mjs';
+import { withApp } from '../tests/e2e/lib/inpage.mjs';
+import { makePNG } from '../tests/e2e/lib/png.mjs';
+
+const rounds = 7;
+const logo = `data:image/png;base64,${makePNG(120, 60, (x, y) => [x * 2, y * 4, 160, 255]).toString('base64')}`;
+
+// 20 layers over a 1280 px tile: texts with shadows and outlines, shapes, logos.
+function busyTile() {
+  const layers = [];
+  for (let i = 0; i < 20; i++) {
+    const x = i * 62;
+    if (i % 3 === 0) layers.push({ type: 'text', text: `SPONSOR ${i}`, font: 'DejaVu Sans', size: 30, x, y: 20, bold: true, shadow: { on: true }, outline: { on: i % 2 === 0, width: 2 } });
+    else if (i % 3 === 1) layers.push({ type: 'shape', shape: ['star', 'ellipse', 'arrow', 'ring'][i % 4], x, y: 8, w: 70, h: 64, fill: { type: 'linear', angle: 30, stops: [{ p: 0, c: '#ffd600' }, { p: 1, c: '#ff2fd0' }] }, stroke: { on: true, width: 3 } });
+    else layers.push({ type: 'image', src: logo, x, y: 10, w: 120, h: 60, opacity: 80 });
+  }
+  return { w: 1280, h: 80, bg: '#0a1f44', bgMode: 'v', bg2: '#000000', layers };
+}
+
+function longRun() {
+  const layers = [];
+  for (let x = 0; x < 13408; x += 700) layers.push({ type: 'text', text: 'LUMASTRIDER', font: 'DejaVu Sans', size: 44, x, y: 14, shadow: { on: true } });
+  return { canvas: 'ribbons', w: 13408, h: 80, bg: '#002244', ribbons: [{ w: 13408, h: 80 }], layers };
+}
+
+function stats(ratios) {
+  const s = [...ratios].sort((a, b) => a - b);
+  return `min ${s[0].toFixed(2)} / median ${s[s.length >> 1].toFixed(2)} / max ${s[s.length - 1].toFixed(2)}`;
+}
+
+// Runs in the page: times both sides of each comparison, alternating, and returns their ratios.
+function measure({ designs, rounds }) {
+  const flush = (ctx) => ctx.getImageData(0, 0, 1, 1);
+  const time = (fn, reps) => {
+    const t0 = performance.now();
+    for (let i = 0; i < reps; i++) fn(i);
+    return (performance.now() - t0) / reps;
+  };
+  const alternate = (ours, plain, reps) => {
+    const ratios = [];
+    const msOurs = [];
+    for (let r = 0; r < rounds; r++) {
+      const [a, b] = r % 2 ? [time(plain, reps), time(ours, reps)] : [time(ours, reps), time(plain, reps)];
+      const [o, p] = r % 2 ? [b, a] : [a, b];
+      ratios.push(o / p);
+      msOurs.push(o);
+    }
+    return { ratios, msOurs };
+  };
+  const out = {};
+  for (const [name, stored] of Object.entries(designs)) {
+    const doc = lsd.normalizeDoc(stored);
+    const strips = new lsd.LayerStrips();
+    strips.paint(doc, 0); // the pictures are made once, then every repaint uses them
+    const [, target] = lsd.newPicture(doc.w, doc.h);
+    const ownCtx = strips.strips.map((s) => s.getContext('2d'));
+    out[name] = alternate(
+      () => { strips.paint(doc, 0); ownCtx.forEach(flush); },
+      () => { strips.strips.forEach((s, i) => target.drawImage(s, i * 8192, 0)); flush(target); },
+      40);
+  }
+  // One frame of an animated 1280 × 80 preview: the strips repainted, the tile frame drawn and
+  // copied along a 1366 px true-size strip.
+  const doc = lsd.normalizeDoc(designs.tile);
+  const strips = new lsd.LayerStrips();
+  strips.paint(doc, 0);
+  const [tile, t] = lsd.newPicture(1280, 80);
+  const [, strip] = lsd.newPicture(1366, 80);
+  const frame = (i) => {
+    strips.paint(doc, i / 50);
+    lsd.drawTileFrame(t, doc, strips, (i * 3) % 1280, 0, i / 50);
+    for (let x = 0; x < 1366; x += 1280) strip.drawImage(tile, x, 0);
+    flush(strip);
+  };
+  const frameMs = [];
+  for (let r = 0; r < rounds; r++) frameMs.push(time(frame, 50));
+  out.frameMs = frameMs;
+  // The tilt warp of a 600 × 80 picture against a plain copy of its pixels.
+  const src = { data: new Uint8ClampedArray(600 * 80 * 4).fill(200), w: 600, h: 80 };
+  out.tilt = alternate(() => lsd.tiltPixels(src, 20, 35, 60), () => new Uint8ClampedArray(src.data), 20);
+  return out;
+}
+
+await withApp(({ browser, page: url }) => withPage(browser, 'designer bench', async (page) => {
+  await page.goto(url);
+  await page.addScriptTag({ content: await designerBundle() });
+  const r = await page.evaluate(measure, { designs: { tile: busyTile(), run: longRun() }, rounds });
+  console.log(`designer repaint, 1280 × 80 with 20 layers ÷ drawImage of its strips: ${stats(r.tile.ratios)} (goal: at most 3)`);
+  console.log(`designer repaint, 13408 × 80 ÷ drawImage of its strips: ${stats(r.run.ratios)} (goal: at most 3)`);
+  const fps = r.frameMs.map((ms) => 1000 / ms);
+  console.log(`designer animated preview frame, 1280 × 80: ${stats(r.frameMs)} ms, so ${stats(fps)} frames a second (goal: at least 50)`);
+  console.log(`designer tilt warp 600 × 80 ÷ plain typed-array copy: ${stats(r.tilt.ratios)}`);
+}));
