@@ -41,11 +41,17 @@ function measure({ designs, rounds }) {
     for (let i = 0; i < reps; i++) fn(i);
     return (performance.now() - t0) / reps;
   };
-  const alternate = (ours, plain, reps) => {
+  // Each side runs for about 50 ms a round, so the small copies are not lost in timer noise.
+  const repsFor = (fn) => {
+    const once = time(fn, 5);
+    return Math.max(5, Math.ceil(50 / Math.max(once, 0.001)));
+  };
+  const alternate = (ours, plain) => {
+    const [ro, rp] = [repsFor(ours), repsFor(plain)];
     const ratios = [];
     const msOurs = [];
     for (let r = 0; r < rounds; r++) {
-      const [a, b] = r % 2 ? [time(plain, reps), time(ours, reps)] : [time(ours, reps), time(plain, reps)];
+      const [a, b] = r % 2 ? [time(plain, rp), time(ours, ro)] : [time(ours, ro), time(plain, rp)];
       const [o, p] = r % 2 ? [b, a] : [a, b];
       ratios.push(o / p);
       msOurs.push(o);
@@ -61,8 +67,7 @@ function measure({ designs, rounds }) {
     const ownCtx = strips.strips.map((s) => s.getContext('2d'));
     out[name] = alternate(
       () => { strips.paint(doc, 0); ownCtx.forEach(flush); },
-      () => { strips.strips.forEach((s, i) => target.drawImage(s, i * 8192, 0)); flush(target); },
-      40);
+      () => { strips.strips.forEach((s, i) => target.drawImage(s, i * 8192, 0)); flush(target); });
   }
   // One frame of an animated 1280 × 80 preview: the strips repainted, the tile frame drawn and
   // copied along a 1366 px true-size strip.
@@ -78,11 +83,11 @@ function measure({ designs, rounds }) {
     flush(strip);
   };
   const frameMs = [];
-  for (let r = 0; r < rounds; r++) frameMs.push(time(frame, 50));
+  for (let r = 0; r < rounds; r++) frameMs.push(time(frame, repsFor(frame)));
   out.frameMs = frameMs;
   // The tilt warp of a 600 × 80 picture against a plain copy of its pixels.
   const src = { data: new Uint8ClampedArray(600 * 80 * 4).fill(200), w: 600, h: 80 };
-  out.tilt = alternate(() => lsd.tiltPixels(src, 20, 35, 60), () => new Uint8ClampedArray(src.data), 20);
+  out.tilt = alternate(() => lsd.tiltPixels(src, 20, 35, 60), () => new Uint8ClampedArray(src.data));
   return out;
 }
 

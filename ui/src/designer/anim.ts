@@ -31,7 +31,9 @@ export function restingState(): AnimState {
   };
 }
 
-/** The layer's state at moment t. */
-export function layerAnimState(_layer: DesignLayer, _t: number): AnimState {
-  return restingState();
+const resting: Readonly<AnimState> = Object.freeze(restingState());
+
+/** The layer's state at moment t (shared and frozen while nothing moves it). */
+export function layerAnimState(_layer: DesignLayer, _t: number): Readonly<AnimState> {
+  return resting;
 }

@@ -24,25 +24,25 @@ function mod(a: number, n: number): number {
 /** Fills columns x0..x1 with the background; gradients run across the whole canvas. */
 export function paintBackground(ctx: Ctx, doc: DesignDoc, x0: number, x1: number): void {
   const { w: W, h: H } = doc;
-  ctx.save();
   if (doc.bgMode === "grad") {
+    ctx.save();
     ctx.beginPath();
     ctx.rect(x0, 0, x1 - x0, H);
     ctx.clip();
     ctx.fillStyle = "#000000";
     ctx.fillRect(x0, 0, x1 - x0, H);
     paintFill(ctx, doc.bgFill, 0, 0, W, H);
-  } else {
-    if (doc.bgMode === "solid") ctx.fillStyle = doc.bg;
-    else {
-      const g = doc.bgMode === "v" ? ctx.createLinearGradient(0, 0, 0, H) : ctx.createLinearGradient(0, 0, W, 0);
-      g.addColorStop(0, doc.bg);
-      g.addColorStop(1, doc.bg2);
-      ctx.fillStyle = g;
-    }
-    ctx.fillRect(x0, 0, x1 - x0, H);
+    ctx.restore();
+    return;
   }
-  ctx.restore();
+  if (doc.bgMode === "solid") ctx.fillStyle = doc.bg;
+  else {
+    const g = doc.bgMode === "v" ? ctx.createLinearGradient(0, 0, 0, H) : ctx.createLinearGradient(0, 0, W, 0);
+    g.addColorStop(0, doc.bg);
+    g.addColorStop(1, doc.bg2);
+    ctx.fillStyle = g;
+  }
+  ctx.fillRect(x0, 0, x1 - x0, H);
 }
 
 // Draws the layer moved by (dx, dy).
@@ -51,10 +51,9 @@ function drawShifted(ctx: Ctx, layer: DesignLayer, dx: number, dy: number, t: nu
     drawLayer(ctx, layer, t);
     return;
   }
-  ctx.save();
   ctx.translate(dx, dy);
   drawLayer(ctx, layer, t);
-  ctx.restore();
+  ctx.translate(-dx, -dy);
 }
 
 function reachOf(layer: DesignLayer, w: number, h: number, H: number, t: number): number {

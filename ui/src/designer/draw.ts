@@ -91,17 +91,21 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
       work.tf = { ...tf, tiltX: tf.tiltX + st.tx, tiltY: tf.tiltY + st.ty };
     }
   }
-  ctx.save();
-  ctx.globalAlpha *= alpha;
-  ctx.globalCompositeOperation = compositeOf(layer.blend);
   const transformed = isTransformed(work);
+  const tintedLook = st.hue !== 0 || st.shine >= 0 || st.flash > 0;
+  // Saving the whole surface state costs more than the copy itself, so a plain copy only sets
+  // and resets the two settings it changes.
+  const plain = !transformed && !moved(st) && !st.wipe && st.glow <= 0;
+  const [alpha0, op0] = [ctx.globalAlpha, ctx.globalCompositeOperation];
+  if (!plain) ctx.save();
+  ctx.globalAlpha = alpha0 * alpha;
+  ctx.globalCompositeOperation = compositeOf(layer.blend);
   if (transformed || moved(st)) ctx.transform(...matrixArgs(layerMatrix(work, st)));
   if (st.wipe) clipWipe(ctx, work, st.wipe);
   if (st.glow > 0) {
     ctx.shadowColor = st.glowColor;
     ctx.shadowBlur = st.glow;
   }
-  const tintedLook = st.hue !== 0 || st.shine >= 0 || st.flash > 0;
   // Every layer but a paint layer (a picture already) is drawn from its cached picture whenever
   // one can be made: laying out text, filling gradients and resampling logos each frame costs
   // far more than one copy, and the picture holds the same pixels.
@@ -113,7 +117,10 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
   } else {
     kinds[work.type].draw(ctx, work, st.glow <= 0);
   }
-  ctx.restore();
+  if (plain) {
+    ctx.globalAlpha = alpha0;
+    ctx.globalCompositeOperation = op0;
+  } else ctx.restore();
 }
 
 function matrixArgs(m: DOMMatrix): [number, number, number, number, number, number] {

@@ -4,6 +4,7 @@ import { applyMatrix, boxBlur, colourMatrix, sharpen } from "./adjust";
 import { cssFamily, fontString } from "./fonts";
 import { adjDefaults, isTilted, normalizeLayer } from "./layer";
 import { cropRect } from "./layers/image";
+import { rasterKey, rasterMargin } from "./raster";
 import { ringThickness, shapePoints } from "./layers/shape";
 import { tiltPixels } from "./tilt";
 
@@ -88,4 +89,20 @@ test("crop rectangles and font descriptions", () => {
   assert.deepEqual(crop({ l: 10, t: 20, b: 30 }), [100, 100, 900, 250]);
   assert.equal(fontString({ font: 'My "Best" \\ Font', size: 40, bold: true, italic: true }), 'italic bold 40px "My \\"Best\\" \\\\ Font", sans-serif');
   assert.equal(cssFamily("Arial"), '"Arial"');
+});
+
+test("a layer's picture key: its look only, megabyte sources by their tail", () => {
+  const logo = "data:image/png;base64," + "Q".repeat(2_000_000) + "TAIL";
+  const base = normalizeLayer({ type: "image", src: logo, x: 5, y: 6, w: 100, h: 50, tf: { rot: 30 } });
+  const key = rasterKey(base);
+  assert.ok(key.length < 400, "the source is not written out whole");
+  assert.ok(key.includes(`${logo.length}:${logo.slice(-48)}`));
+  const moved = normalizeLayer({ ...base, x: 900, y: 1, opacity: 50, blend: "screen", hidden: true, name: "n", tf: { rot: 90, sx: 300 } });
+  assert.equal(rasterKey(moved), key, "placing, turning and scaling reuse the picture");
+  assert.notEqual(rasterKey(normalizeLayer({ ...base, tf: { tiltY: 20 } })), key, "a tilt is baked in");
+  assert.notEqual(rasterKey(normalizeLayer({ ...base, w: 101 })), key);
+  const shadowed = normalizeLayer({ type: "shape", w: 10, h: 10, shadow: { on: true, blur: 5, x: 3, y: -7 }, stroke: { on: true, width: 4 } });
+  assert.equal(rasterMargin(shadowed), Math.ceil(10 + 7 + 4 + 4));
+  assert.equal(rasterMargin(normalizeLayer({ type: "image", w: 10, h: 10, shadow: { on: true, blur: 5 }, adj: { blur: 2.2, sharp: 10 } })), Math.ceil(7 + 3 + 4),
+    "a picture's own shadow is added after its effects");
 });

@@ -18,8 +18,30 @@ const videoPictures = new Map<string, { key: string; raster: LayerRaster | null 
 
 const notInKey = new Set(["x", "y", "center", "rep", "scroll", "hidden", "lock", "name", "anims", "opacity", "blend"]);
 
+type Box = { x: number; y: number; w: number; h: number };
+
+// What was worked out of each layer's look (its key, a text's size) since the document last changed.
+let looks = new WeakMap<DesignLayer, { key?: string; w?: number; h?: number }>();
+
+function lookOf(layer: DesignLayer): { key?: string; w?: number; h?: number } {
+  let m = looks.get(layer);
+  if (!m) looks.set(layer, (m = {}));
+  return m;
+}
+
+/** Forgets what was worked out of the layers; every change of the document or its fonts calls it. */
+export function forgetLooks(): void {
+  looks = new WeakMap();
+}
+
 /** The key of a layer's look: what it is drawn from, without where and how it is placed. */
 export function rasterKey(layer: DesignLayer, frame = -1): string {
+  if (layer.type === "video") return lookKey(layer, frame);
+  const m = lookOf(layer);
+  return (m.key ??= lookKey(layer, frame));
+}
+
+function lookKey(layer: DesignLayer, frame: number): string {
   // A shallow copy stringified without a replacer keeps the engine's fast path: this runs for
   // every layer of every painted frame.
   const look: Record<string, unknown> = {};
@@ -32,10 +54,14 @@ export function rasterKey(layer: DesignLayer, frame = -1): string {
 }
 
 /** The layer's box: a text's from its layout, every other's its own. */
-export function layerBox(layer: DesignLayer): { x: number; y: number; w: number; h: number } {
+export function layerBox(layer: DesignLayer): Box {
   if (layer.type === "text") {
-    const t = textLayout(layer);
-    return { x: layer.x, y: layer.y, w: t.width, h: t.height };
+    const m = lookOf(layer);
+    if (m.w === undefined || m.h === undefined) {
+      const t = textLayout(layer);
+      [m.w, m.h] = [t.width, t.height];
+    }
+    return { x: layer.x, y: layer.y, w: m.w, h: m.h };
   }
   return { x: layer.x, y: layer.y, w: layer.w, h: layer.h };
 }
@@ -157,6 +183,7 @@ export function layerRaster(layer: DesignLayer, frame = -1): LayerRaster | null 
 
 /** Drops every layer picture (a font or picture arrived, the design was replaced, after painting). */
 export function dropPictures(): void {
+  forgetLooks();
   cache.clear();
   cachedPixels = 0;
   videoPictures.clear();

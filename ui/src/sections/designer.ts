@@ -11,7 +11,7 @@ import { fileBar } from "../designer/filebar";
 import { onKeptFontLoaded } from "../designer/keptfonts";
 import { onPictureReady } from "../designer/pictures";
 import { previewParts, startPreview } from "../designer/preview";
-import { dropPictures } from "../designer/raster";
+import { dropPictures, forgetLooks } from "../designer/raster";
 import { refreshStage, stageParts } from "../designer/stage";
 import { dropLayouts } from "../designer/textlayout";
 import type { Section } from "../section";
@@ -58,6 +58,7 @@ export const designer: Section = {
     loadStored();
     onRedraw(() => {
       const { doc, clock, strips } = editor;
+      forgetLooks();
       centreMarked(doc);
       strips.paint(doc, Math.min(clock.pausedAt, doc.loop));
       refreshStage();
