@@ -109,6 +109,30 @@ describe('the designer in the page', { concurrency: true, timeout: 90000 }, () =
         return { strips: strips.strips.length, worst, lit: whole.some((v, i) => i % 4 === 0 && v > 200) };
       }, run);
       assert.deepEqual([diff.strips, diff.lit], [3, true]);
+
+      // In a scrolling tile a layer that stays still keeps its place in every frame, one that
+      // scrolls on its own goes its own way, and the rest moves with the design.
+      const places = await page.evaluate(() => {
+        const rect = (x, color, scroll) => ({ type: 'shape', shape: 'rect', x, y: 20, w: 40, h: 40, fill: { type: 'solid', color }, scroll });
+        const doc = lsd.normalizeDoc({ w: 1280, h: 80, bg: '#000000', mode: 'scrolling', dir: 'left', moves: 3, loop: 30, layers: [
+          rect(100, '#ffffff', { mode: 'still' }), rect(600, '#ff0000'), rect(900, '#00ff00', { mode: 'own', dir: 'right', moves: 1 }),
+        ] });
+        const strips = new lsd.LayerStrips();
+        const [, ctx] = lsd.newPicture(1280, 80);
+        return [0, 37, 500, 1234].map((f) => {
+          strips.paint(doc, f / 50, { frame: f, frames: 1500 });
+          const off = lsd.scrollOffset(doc, f, 1500);
+          lsd.drawTileFrame(ctx, doc, strips, off.x, off.y, f / 50);
+          const row = ctx.getImageData(0, 40, 1280, 1).data;
+          const left = (r, g, b) => { for (let x = 0; x < 1280; x++) if (row[4 * x] === r && row[4 * x + 1] === g && row[4 * x + 2] === b && (x === 0 || row[4 * x - 4] !== r || row[4 * x - 3] !== g)) return x; return -1; };
+          return [f, left(255, 255, 255), left(255, 0, 0), left(0, 255, 0)];
+        });
+      });
+      for (const [f, still, withDesign, own] of places) {
+        assert.equal(still, 100, `frame ${f}: the still layer`);
+        assert.equal(withDesign, (600 - Math.round(f * 3 * 1280 / 1500) % 1280 + 1280) % 1280, `frame ${f}: the layer moving with the design`);
+        assert.equal(own, (900 + Math.round(f * 1280 / 1500)) % 1280, `frame ${f}: the layer scrolling right on its own`);
+      }
       assert.ok(diff.worst <= 2, `the strips differ from one-canvas drawing by up to ${diff.worst}`);
     })));
 
@@ -139,6 +163,10 @@ describe('the designer in the page', { concurrency: true, timeout: 90000 }, () =
       await page.waitForFunction(() => JSON.parse(localStorage.getItem('mosaicor.design')).h === 80);
       assert.equal(JSON.parse(await stored(page)).layers[0].w, 60);
       assert.equal(await page.locator('#dRedo').isEnabled(), true);
+      await page.keyboard.press('Control+Y');
+      await page.waitForFunction(() => document.querySelector('#dHeight').value === '40');
+      await page.keyboard.press('Control+Z');
+      await page.waitForFunction(() => document.querySelector('#dHeight').value === '80');
       // A height outside its range is refused and the field shows the old one.
       await typeInto(page.locator('#dHeight'), '2000');
       await page.keyboard.press('Tab');

@@ -11,7 +11,7 @@ let bundled;
 export async function designerBundle() {
   bundled ??= esbuild.build({
     stdin: {
-      contents: ['compose', 'doc', 'fonts', 'raster', 'tilt', 'surface'].map((m) => `export * from './${m}';`).join('\n'),
+      contents: ['compose', 'doc', 'fonts', 'raster', 'scroll', 'surface', 'tilt'].map((m) => `export * from './${m}';`).join('\n'),
       resolveDir: path.join(root, 'ui', 'src', 'designer'),
       loader: 'ts',
     },

@@ -40,8 +40,9 @@ function typing(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && !["checkbox", "radio", "range", "color", "button", "submit", "file"].includes(target.type);
 }
 
-function keys(e: KeyboardEvent): void {
-  if (!(e.ctrlKey || e.metaKey) || typing(e.target)) return;
+function keys(host: HTMLElement, e: KeyboardEvent): void {
+  if (!shown() || !(e.ctrlKey || e.metaKey) || typing(e.target)) return;
+  if (e.target !== document.body && !(e.target instanceof Node && host.contains(e.target))) return;
   const key = e.key.toLowerCase();
   if (key === "z" || key === "y") {
     e.preventDefault();
@@ -73,7 +74,7 @@ export const designer: Section = {
       el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), ...stageParts(), ...previewParts(shown)),
       el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar()),
       buildPanel());
-    host.addEventListener("keydown", keys);
+    document.addEventListener("keydown", (e) => keys(host, e));
     onPictureReady(redrawSoon);
     onKeptFontLoaded(redrawSoon);
     window.addEventListener("resize", () => {
