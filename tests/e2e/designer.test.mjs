@@ -177,6 +177,42 @@ describe('the designer in the page', { concurrency: true, timeout: 90000 }, () =
       assert.equal(await page.locator('#dHeight').inputValue(), '80', 'the design comes back after a reload');
     })));
 
+  test('the time bar pauses, plays and scrubs a scrolling design; the build controls follow the mode', () =>
+    withApp(({ browser, page: url }) => withPage(browser, 'designer clock', async (page) => {
+      const scroll = { name: 'Scroll', w: 1280, h: 80, bg: '#000000', mode: 'scrolling', dir: 'left', moves: 3, loop: 30,
+        layers: [{ type: 'shape', shape: 'rect', x: 0, y: 0, w: 40, h: 80, fill: { type: 'solid', color: '#ffffff' } }] };
+      await openWithDesign(page, url, scroll);
+      const time = page.locator('#dTimeText');
+      await page.waitForFunction(() => parseFloat(document.querySelector('#dTimeText').textContent) > 0.2, null, { timeout: 10000 });
+      await page.locator('#dPlay').click();
+      assert.equal(await page.locator('#dPlay').textContent(), '▶ Play');
+      const paused = await time.textContent();
+      assert.match(paused, /^\d+\.\d\d s of 30 s$/);
+      await page.waitForTimeout(300);
+      assert.equal(await time.textContent(), paused, 'a paused clock stays');
+      // The strip shows the frame of the paused moment: the white bar has scrolled left by s px.
+      const s = Math.round(Math.floor(parseFloat(paused) * 50 + 1e-6) * 3 * 1280 / 1500) % 1280;
+      await expectPixel(page, (1280 - s + 20) % 1280, 40, [255, 255, 255], 'the bar at the paused frame');
+      const box = await page.locator('#dScrub').boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await page.waitForFunction(() => Math.abs(parseFloat(document.querySelector('#dTimeText').textContent) - 15) < 0.5);
+      await page.locator('#dPlay').click();
+      assert.equal(await page.locator('#dPlay').textContent(), '❚❚ Pause');
+      await page.waitForFunction((t) => document.querySelector('#dTimeText').textContent !== t, await time.textContent());
+
+      await page.locator('#dLoop').selectOption('60');
+      assert.match(await page.locator('#dSpeedText').textContent(), /^128 px\/s at 80 px high · 6 tiles per 60 s clip/);
+      await page.locator('#dSeamless').click();
+      assert.match(await page.locator('#dSpeedText').textContent(), /so it jumps back at the end of each loop\. Tick Seamless loop to fix that\.$/);
+      await page.locator('#dBuildAs').selectOption('static');
+      assert.equal(await page.locator('#dBuild').textContent(), 'Build static ribbon');
+      assert.deepEqual(await Promise.all(['#dDir', '#dLoop', '#dSpeed', '#dSeamless', '#dTimeBar'].map((id) => page.locator(id).isVisible())),
+        [false, false, false, false, false]);
+      await page.waitForFunction(() => JSON.parse(localStorage.getItem('mosaicor.design')).mode === 'static');
+      const doc = JSON.parse(await stored(page));
+      assert.deepEqual([doc.loop, doc.moves, doc.seamless], [60, 6, false]);
+    })));
+
   test('Open… refuses what isn’t a design and keeps the design; a design too big for storage says so', () =>
     withApp(({ browser, page: url }) => withPage(browser, 'designer open', async (page) => {
       await openWithDesign(page, url);
