@@ -172,9 +172,11 @@ describe('the designer in the page', { concurrency: true, timeout: 90000 }, () =
       await page.keyboard.press('Tab');
       await page.locator('#bannerText', { hasText: 'The height must be 8 to 1080 px.' }).waitFor();
       assert.equal(await page.locator('#dHeight').inputValue(), '80');
+      await typeInto(page.locator('#dName'), 'Quick');
       await page.reload();
       await page.locator('#dBuild').waitFor();
       assert.equal(await page.locator('#dHeight').inputValue(), '80', 'the design comes back after a reload');
+      assert.equal(await page.locator('#dName').inputValue(), 'Quick', 'an edit just before the page closes is kept');
     })));
 
   test('the time bar pauses, plays and scrubs a scrolling design; the build controls follow the mode', () =>

@@ -55,22 +55,35 @@ export function setBuildNote(text: string): void {
   byId("dBuildNote").textContent = text;
 }
 
-const autosave = new Debounce(300, () => {
+let unsaved = false;
+
+function save(): void {
+  unsaved = false;
   if (writeSetting(storageKey, editor.doc)) {
     setBuildNote("");
     mirrorSettings();
   } else setBuildNote(tooBig);
+}
+
+const autosave = new Debounce(300, save);
+
+// A page closed within the 300 ms still keeps its last edit.
+addEventListener("pagehide", () => {
+  if (!unsaved) return;
+  autosave.drop();
+  save();
 });
 
 /** Schedules the stored copy (the edits that take no undo snapshot of their own stop here). */
 export function touch(): void {
+  unsaved = true;
   autosave.schedule();
 }
 
 /** Every edit ends here: the canvas is redrawn, the copy stored and an undo snapshot taken. */
 export function commit(structural: boolean): void {
   redraw();
-  autosave.schedule();
+  touch();
   if (structural) {
     editor.undo.take(editor.doc);
     rebuild();
