@@ -3,7 +3,7 @@
 // frame against the 20 ms a frame at 50 fps may take, and the tilt warp against a plain copy of
 // the same pixels. The sides alternate within one page run, each first in turn.
 import { withPage } from '../tests/e2e/browser.mjs';
-import { designerBundle } from '../tests/e2e/lib/designer.mjs';
+import { designerBundle, openWithDesign } from '../tests/e2e/lib/designer.mjs';
 import { withApp } from '../tests/e2e/lib/inpage.mjs';
 import { makePNG } from '../tests/e2e/lib/png.mjs';
 
@@ -69,6 +69,21 @@ function measure({ designs, rounds }) {
       () => { strips.paint(doc, 0); ownCtx.forEach(flush); },
       () => { strips.strips.forEach((s, i) => target.drawImage(s, i * 8192, 0)); flush(target); });
   }
+  // The floor the engine sets: the tile's background and layer pictures drawn bare, one call each.
+  {
+    const doc = lsd.normalizeDoc(designs.tile);
+    const strips = new lsd.LayerStrips();
+    strips.paint(doc, 0);
+    const ctx = strips.strips[0].getContext('2d');
+    const pictures = doc.layers.map((l) => [lsd.layerRaster(l), l]);
+    out.bare = alternate(
+      () => { strips.paint(doc, 0); flush(ctx); },
+      () => {
+        ctx.fillRect(0, 0, 1280, 80);
+        for (const [r, l] of pictures) ctx.drawImage(r.canvas, l.x + r.ox, l.y + r.oy);
+        flush(ctx);
+      });
+  }
   // One frame of an animated 1280 × 80 preview: the strips repainted, the tile frame drawn and
   // copied along a 1366 px true-size strip.
   const doc = lsd.normalizeDoc(designs.tile);
@@ -91,13 +106,29 @@ function measure({ designs, rounds }) {
   return out;
 }
 
+// The section's own preview of the 20-layer tile, scrolling with one layer held still, so every
+// frame repaints the strips: how many frames it shows in 3 s.
+async function previewRate(page, url) {
+  const tile = busyTile();
+  tile.layers[0].scroll = { mode: 'still' };
+  await openWithDesign(page, url, { ...tile, mode: 'scrolling', moves: 3, loop: 30 });
+  return page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    new MutationObserver(() => frames++).observe(document.querySelector('#dTimeText'), { childList: true, characterData: true, subtree: true });
+    setTimeout(() => resolve(frames / 3), 3000);
+  }));
+}
+
 await withApp(({ browser, page: url }) => withPage(browser, 'designer bench', async (page) => {
+  const rate = await previewRate(page, url);
   await page.goto(url);
   await page.addScriptTag({ content: await designerBundle() });
   const r = await page.evaluate(measure, { designs: { tile: busyTile(), run: longRun() }, rounds });
   console.log(`designer repaint, 1280 × 80 with 20 layers ÷ drawImage of its strips: ${stats(r.tile.ratios)} (goal: at most 3)`);
+  console.log(`designer repaint, 1280 × 80 with 20 layers ÷ the same pictures drawn bare, one call each: ${stats(r.bare.ratios)}`);
   console.log(`designer repaint, 13408 × 80 ÷ drawImage of its strips: ${stats(r.run.ratios)} (goal: at most 3)`);
   const fps = r.frameMs.map((ms) => 1000 / ms);
   console.log(`designer animated preview frame, 1280 × 80: ${stats(r.frameMs)} ms, so ${stats(fps)} frames a second (goal: at least 50)`);
+  console.log(`designer section preview of the 20-layer tile, repainted every frame: ${rate.toFixed(1)} frames a second (goal: at least 50)`);
   console.log(`designer tilt warp 600 × 80 ÷ plain typed-array copy: ${stats(r.tilt.ratios)}`);
 }));

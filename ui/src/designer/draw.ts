@@ -111,9 +111,11 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
   // far more than one copy, and the picture holds the same pixels.
   const r = work.type !== "paint" || needsEffects(work) ? layerRaster(work) : null;
   if (r) {
-    const pic = tintedLook ? tinted(r, st) : r.canvas;
-    const [w, h] = [r.canvas.width, r.canvas.height];
-    ctx.drawImage(pic, 0, 0, w, h, Math.round(work.x + r.ox), Math.round(work.y + r.oy), w, h);
+    const [x, y] = [Math.round(work.x + r.ox), Math.round(work.y + r.oy)];
+    if (tintedLook) {
+      const [w, h] = [r.canvas.width, r.canvas.height];
+      ctx.drawImage(tinted(r, st), 0, 0, w, h, x, y, w, h);
+    } else ctx.drawImage(r.canvas, x, y);
   } else {
     kinds[work.type].draw(ctx, work, st.glow <= 0);
   }
