@@ -3,7 +3,7 @@
 
 import { layerAnimState, type AnimState } from "./anim";
 import { compositeOf } from "./blend";
-import { isTilted, isTransformed, needsEffects } from "./layer";
+import { isTilted, isTransformed, needsEffects, tfDefaults } from "./layer";
 import { kinds } from "./layers/kinds";
 import { layerBox, layerRaster, rasterMargin, type LayerRaster } from "./raster";
 import { scratch, type Ctx } from "./surface";
@@ -87,7 +87,7 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
     work = { ...layer };
     if (st.chars >= 0 && layer.type === "text") work.text = [...(layer.text ?? "")].slice(0, st.chars).join("");
     if (st.tx !== 0 || st.ty !== 0) {
-      const tf = layer.tf ?? { rot: 0, sx: 100, sy: 100, link: true, skx: 0, sky: 0, flipH: false, flipV: false, tiltX: 0, tiltY: 0, depth: 50 };
+      const tf = layer.tf ?? tfDefaults;
       work.tf = { ...tf, tiltX: tf.tiltX + st.tx, tiltY: tf.tiltY + st.ty };
     }
   }

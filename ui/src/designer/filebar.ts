@@ -13,7 +13,7 @@ const save = el("button", { type: "button", id: "dSave", text: "Save file" });
 const picker = el("input", { type: "file", accept: ".json,application/json", hidden: true });
 
 /** Returns the design in a file's text, or throws why it isn't one. */
-export function readDesignFile(text: string): unknown {
+function readDesignFile(text: string): unknown {
   const parsed: unknown = JSON.parse(text);
   if (!isDesignFile(parsed)) throw new Error("it isn’t a Lumastrider design");
   return parsed;
