@@ -70,6 +70,8 @@ describe('the designer in the page', { concurrency: true, timeout: 90000 }, () =
         }
         return { box, outside, inside };
       }, probes.layers[5]);
+      const empty = await page.evaluate(() => lsd.layerBox(lsd.normalizeDoc({ layers: [{ type: 'text', text: '' }] }).layers[0]));
+      assert.ok(empty.w >= 1 && empty.h >= 1, `an empty text still has a box (${empty.w} × ${empty.h})`);
       assert.deepEqual(await page.evaluate(() => [lsd.hasFont('DejaVu Sans'), lsd.hasFont('No Such Family 7')]),
         [true, false], 'the engine is asked whether it has each font');
       assert.equal(outside, 0, `a text without shadow or outline stays inside its box ${JSON.stringify(box)}`);

@@ -4,7 +4,7 @@ import { applyMatrix, boxBlur, colourMatrix, sharpen } from "./adjust";
 import { cssFamily, fontString } from "./fonts";
 import { adjDefaults, isTilted, normalizeLayer } from "./layer";
 import { cropRect } from "./layers/image";
-import { rasterKey, rasterMargin } from "./raster";
+import { layerRaster, rasterKey, rasterMargin } from "./raster";
 import { ringThickness, shapePoints } from "./layers/shape";
 import { tiltPixels } from "./tilt";
 
@@ -103,6 +103,7 @@ test("a layer's picture key: its look only, megabyte sources by their tail", () 
   assert.notEqual(rasterKey(normalizeLayer({ ...base, w: 101 })), key);
   const shadowed = normalizeLayer({ type: "shape", w: 10, h: 10, shadow: { on: true, blur: 5, x: 3, y: -7 }, stroke: { on: true, width: 4 } });
   assert.equal(rasterMargin(shadowed), Math.ceil(10 + 7 + 4 + 4));
+  assert.equal(layerRaster(normalizeLayer({ type: "image", w: 9000, h: 50, opacity: 50 })), null, "too wide for a picture: drawn directly");
   assert.equal(rasterMargin(normalizeLayer({ type: "image", w: 10, h: 10, shadow: { on: true, blur: 5 }, adj: { blur: 2.2, sharp: 10 } })), Math.ceil(7 + 3 + 4),
     "a picture's own shadow is added after its effects");
 });
