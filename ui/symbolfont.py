@@ -25,22 +25,22 @@ BLOCKS = [(0x2190, 0x21FF), (0x2300, 0x23FF), (0x25A0, 0x27BF), (0x2B00, 0x2BFF)
 
 
 def next_track(pen):
-    """⏭: two play triangles and a bar, on the box of DejaVu's ▶ (U+25B6)."""
+    """⏭: two play triangles and a bar, as high as DejaVu's ▶ (U+25B6), with room either side."""
     bottom, top, middle = -252, 1316, 532
-    for left, right in ((6, 700), (700, 1394)):
+    for left, right in ((120, 770), (770, 1420)):
         pen.moveTo((left, bottom))
         pen.lineTo((left, top))
         pen.lineTo((right, middle))
         pen.closePath()
-    pen.moveTo((1394, bottom))
-    pen.lineTo((1394, top))
-    pen.lineTo((1569, top))
-    pen.lineTo((1569, bottom))
+    pen.moveTo((1420, bottom))
+    pen.lineTo((1420, top))
+    pen.lineTo((1595, top))
+    pen.lineTo((1595, bottom))
     pen.closePath()
 
 
 # Our own glyphs: code point → (advance, drawing).
-OWN = {0x23ED: (1575, next_track)}
+OWN = {0x23ED: (1715, next_track)}
 
 
 def used_symbols(folder):
