@@ -153,3 +153,21 @@ test('the cabinet summary follows the typing and the field keeps the focus', { t
     await page.locator('#pOwn .picker-cabs', { hasText: '41 cabinets add up to 13,120 px' }).waitFor();
     assert.equal(await page.evaluate(() => document.activeElement?.matches('#pOwn .picker-cabs input')), true);
   }));
+
+test('a refused pattern start stays across sections and goes once the ask changes', { timeout: 60000 }, () =>
+  withLoaded('pattern refusal banner', async (page) => {
+    await openSection(page, 'Test pattern');
+    await page.locator('#pVenue').selectOption('own');
+    await typeInto(page.locator('#pOwn .p-own-screen input[type=number]').first(), '1918');
+    const types = page.locator('#pattern .p-types label');
+    await types.filter({ hasText: 'HAP' }).click();
+    await types.filter({ hasText: 'MP4' }).click();
+    await page.locator('#pGo').click();
+    const banner = page.locator('#banner');
+    await banner.getByText('HAP', { exact: false }).waitFor();
+    await openSection(page, 'Playlist');
+    assert.equal(await banner.isVisible(), true, 'the banner stays in every section');
+    await openSection(page, 'Test pattern');
+    await types.filter({ hasText: 'MP4' }).click();
+    await banner.waitFor({ state: 'hidden' });
+  }));
