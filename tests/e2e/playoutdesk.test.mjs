@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { typeInto, withPage } from './browser.mjs';
+import { typeInto, waitInView, withPage } from './browser.mjs';
 import { fakeBin } from './lib/app.mjs';
 import { fakeSourceName, ndiFolders } from './lib/ndi.mjs';
 import { withApp } from './lib/inpage.mjs';
@@ -288,7 +288,7 @@ test('the NDI tick without a runtime, then sending through one installed meanwhi
   }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
 });
 
-test('the wheel leaves the output size alone, an unnamed match is refused at once, the closed-output banner goes on opening', { timeout: 90000 }, () => {
+test('the wheel leaves the output size alone, an unnamed match is refused at once, the closed-output banner goes on opening, a new cue comes into view', { timeout: 90000 }, () => {
   const playlist = {
     match: { name: ' ', date: '', kickoff: '' }, venue: '',
     periods: [{ id: 'h1', name: '1st half', start: 0, seconds: 600, fill: false }],
@@ -322,6 +322,12 @@ test('the wheel leaves the output size alone, an unnamed match is refused at onc
     await page.locator('#poOutput', { hasText: '● Output open in a browser window' }).waitFor();
     await banner.waitFor({ state: 'hidden' });
     await popup.close();
+
+    // A new cue button's card, at the foot of its list, is brought into view.
+    const addCue = page.locator('#poAddCue');
+    await addCue.evaluate((b) => b.scrollIntoView({ block: 'end' }));
+    await addCue.click();
+    await waitInView(page.locator('#poCues .po-items > li').last());
   }, {
     stored: { playlist },
     show: {
