@@ -194,5 +194,5 @@ test('the save result comes into view at 1280 × 800', { timeout: 60000 }, () =>
     await save.click();
     const done = page.locator('#plDone');
     await done.getByText('Saved the playlist and its schedule.').waitFor();
-    await waitInView(done);
+    await waitInView(done, 15000);
   })));

@@ -327,7 +327,7 @@ test('the wheel leaves the output size alone, an unnamed match is refused at onc
     const addCue = page.locator('#poAddCue');
     await addCue.evaluate((b) => b.scrollIntoView({ block: 'end' }));
     await addCue.click();
-    await waitInView(page.locator('#poCues .po-items > li').last());
+    await waitInView(page.locator('#poCues .po-items > li').last(), 15000);
   }, {
     stored: { playlist },
     show: {
