@@ -82,6 +82,7 @@ const modNote = el("p", { id: "pModNote", class: "hint" });
 const stepNote = el("p", { id: "pStepNote", class: "hint" });
 const lenNote = el("p", { id: "pLenNote", class: "hint" });
 const tcRow = el("span", { id: "pTcRow", class: "p-row" }, "Timecode starts at ", tcStart);
+
 /** Number fields with their unit and range, the range marked while one of them holds a value outside it. */
 function ranged(min: number, max: number, ...parts: (Node | string)[]): HTMLElement {
   return el("span", { class: "p-ranged" }, ...parts, " ", el("span", { class: "hint p-range", text: `${min}–${max}` }));
