@@ -53,6 +53,7 @@ using painter = std::function<void(const patternGen& g, int64_t n, image& canvas
 
 struct patternGen {
   int64_t w = 0, h = 0;  // for a striped format: the definition's full size
+  screens::Size named;   // the size the ruler states when drawn shrunk (a preview); 0 × 0: w × h
   double fps = 0;
   Pattern p;  // normalised
   std::string label;

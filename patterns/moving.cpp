@@ -34,11 +34,15 @@ std::vector<uint8_t> barPeriod(int64_t u) {
   return p;
 }
 
-std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::string& label, double fps) {
+std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::string& label, double fps,
+                                screens::Size named) {
+  const int64_t nw = named.W > 0 ? named.W : w, nh = named.H > 0 ? named.H : h;
   image img = blankImage(w, rh);
-  const std::string sizeText = fmt::format("{}×{}  {}fps", w, h, media::fmtFPS(fps));
-  const std::string centre = !label.empty() && w > 2499 ? label + "  " + sizeText : sizeText;
-  const std::string end = fmt::format("END {}", w);
+  const std::string sizeText = fmt::format("{}×{}  {}fps", nw, nh, media::fmtFPS(fps));
+  const std::string centre = !label.empty() && nw > 2499 ? label + "  " + sizeText : sizeText;
+  const std::string end = fmt::format("END {}", nw);
+  // Where the named pixel v lies in the strip.
+  auto at = [&](int64_t v) { return v * w / nw; };
 
   double s = std::min(60.0, 0.62 * double(rh));
   bool showCentre = true;
@@ -58,19 +62,18 @@ std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::str
     s = std::max(6.0, s * 0.85);
   }
 
-  int64_t spacing = w < 4000 ? 128 : 512;
-  const int64_t numberW = media::textWidth(*face, std::to_string(w)) + 16;
-  while (spacing < w && spacing < numberW) spacing *= 2;
+  int64_t spacing = nw < 4000 ? 128 : 512;
+  const int64_t numberW = media::textWidth(*face, std::to_string(nw)) + 16;
+  while (spacing < nw && at(spacing) < numberW) spacing *= 2;
 
-  for (int64_t x = 0; x < w; x += 8) {
-    if (x % spacing == 0) fill(img, {x, 0, x + 1, rh}, {255, 255, 255});
-    else if (x % 64 == 0) fill(img, {x, 0, x + 1, rh / 2}, {200, 200, 200});
-    else fill(img, {x, 0, x + 1, std::max<int64_t>(1, rh / 6)}, {120, 120, 120});
-  }
+  // Short ticks first, so that where a shrunk strip puts ticks on one column the taller one shows.
+  for (int64_t v = 0; v < nw; v += 8) fill(img, {at(v), 0, at(v) + 1, std::max<int64_t>(1, rh / 6)}, {120, 120, 120});
+  for (int64_t v = 0; v < nw; v += 64) fill(img, {at(v), 0, at(v) + 1, rh / 2}, {200, 200, 200});
+  for (int64_t v = 0; v < nw; v += spacing) fill(img, {at(v), 0, at(v) + 1, rh}, {255, 255, 255});
   if (rh > 8) {
-    for (int64_t v = 0; v < w; v += spacing) {
+    for (int64_t v = 0; v < nw; v += spacing) {
       const std::string t = std::to_string(v);
-      const int64_t x = v == 0 ? v + 8 : v + 3;
+      const int64_t x = at(v) + (v == 0 ? 8 : 3);
       const screens::Rect box = grown(measure(*face, x, rh / 2, 'l', t), 8, 8);
       if ((showCentre && overlaps(box, grown(cBox, 6, 6))) || overlaps(box, grown(eBox, 6, 6))) continue;
       text(img, *face, {255, 255, 255}, x, rh / 2, 'l', t);
@@ -97,7 +100,7 @@ void setUpMoving(patternGen& g) {
   g.c1 = h - u - 1;
   if (g.c0 >= g.c1) g.c0 = g.c1 = g.b1;
   g.bars = barPeriod(u);
-  g.ruler = rulerStrip(g.w, g.b1 - g.b0, h, g.label, g.fps);
+  g.ruler = rulerStrip(g.w, g.b1 - g.b0, h, g.label, g.fps, g.named);
 }
 
 void moving(const patternGen& g, int64_t m, uint8_t* rgb) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patterns/draw.h"
+#include "screens/screens.h"
 
 namespace patterns {
 
@@ -20,8 +21,10 @@ void setUpMoving(patternGen& g);
 // down u wide each; 768u pixels of packed RGB.
 std::vector<uint8_t> barPeriod(int64_t u);
 
-// Returns the pixel ruler w × rh for a screen h high, as packed RGB.
-std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::string& label, double fps);
+// Returns the pixel ruler w × rh for a screen h high, as packed RGB. Drawn shrunk, its texts,
+// numbers and ticks are those of the named size (0 × 0: w × h), placed where they fall.
+std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::string& label, double fps,
+                                screens::Size named = {});
 
 // Draws the three bands of moving-test frame m into a packed RGB frame.
 void moving(const patternGen& g, int64_t m, uint8_t* rgb);

@@ -40,8 +40,14 @@ int64_t previewFrame(const patternGen& g) {
   return std::clamp<int64_t>(n, 0, std::max<int64_t>(g.frames - 1, 0));
 }
 
-// The largest preview answered, in pixels (2048 × 2048): a picture above it is drawn
-// by a generator of the shrunk size, never at full size and then shrunk.
+// A preview is the file's frame: drawn at the screen's own size, so its texts, numbers and marks
+// are the file's, and then fitted. Drawing takes about 10 bytes a pixel at its peak (a still's
+// canvas, its copy and the frame), so full size is kept to 8192 × 4096 pixels; a bigger screen is
+// drawn by a generator of the shrunk size, its ruler stating the screen's own size, which keeps a
+// 65536 × 16384 preview in bounds.
+constexpr int64_t kFullSizePixels = 8192 * 4096;
+
+// The largest preview answered, in pixels (2048 × 2048).
 constexpr int64_t kPreviewPixels = 2048 * 2048;
 
 int64_t scaled(int64_t v, double f) { return std::max<int64_t>(1, std::llround(double(v) * f)); }
@@ -112,11 +118,12 @@ core::Result<Value> patternPreview(std::string_view body) {
     if (s.W < 8 || s.W > 65536 || s.H < 8 || s.H > 16384) return core::fail("no preview for this size");
     const std::string file = stdfs::path(patternBase("", *p, s)).filename().string();
     const screens::Size shown = previewSize({s.W, s.H}, isTall(s.W, s.H));
-    if (s.W * s.H > kPreviewPixels) {
+    if (s.W * s.H > kFullSizePixels) {
       const double f = double(shown.W) / double(s.W);
       Pattern small = *p;
       small.ModuleW = scaled(small.ModuleW, f), small.ModuleH = scaled(small.ModuleH, f);
       g = screenGen(small, scaledScreen(s, f), file);
+      g->named = {s.W, s.H};
     } else {
       g = screenGen(*p, s, file);
       if (shown.W < s.W) largest = std::max(shown.W, shown.H);

@@ -1,5 +1,6 @@
-// Builds the pages: `node ui/build.mjs page <out dir> <guide url>` bundles ui/src into one
-// self-contained <out>/min/index.html and ui/src/output into <out>/output.html (styles and
+// Builds the pages: `node ui/build.mjs page <out dir> <guide url> <symbol font css>` bundles
+// ui/src into one self-contained <out>/min/index.html, with the symbol font's @font-face
+// (symbolfont.py) before its styles, and ui/src/output into <out>/output.html (styles and
 // script inline, nothing fetched); `node ui/build.mjs tests <out dir>` compiles every
 // *.test.ts under ui/src into <out>/*.test.mjs for Node's test runner.
 import * as esbuild from "esbuild";
@@ -52,8 +53,9 @@ async function inline(template, { js, css }) {
   return text.replace("<!--style-->", () => `<style>${css}</style>`).replace("<!--script-->", () => `<script>${js}</script>`);
 }
 
-async function buildPage(out, guideUrl) {
-  const page = await inline("index.html", await bundle("main.ts", { LS_GUIDE_URL: JSON.stringify(guideUrl) }));
+async function buildPage(out, guideUrl, symbolFont) {
+  const main = await bundle("main.ts", { LS_GUIDE_URL: JSON.stringify(guideUrl) });
+  const page = await inline("index.html", { ...main, css: (await readFile(symbolFont, "utf8")) + main.css });
   if (count(page, prefsPlaceholder) !== 1) throw new Error(`the settings placeholder must appear exactly once in the page`);
   if (!/<script type="application\/json" id="lsPrefs">\{\}<\/script>\s*<script>[^]*<\/script>\s*<\/body>/.test(page)) {
     throw new Error("the settings placeholder must stand right before the page's script at the end of the body");
@@ -88,11 +90,11 @@ async function buildTests(out) {
   });
 }
 
-const [what, out, guideUrl] = process.argv.slice(2);
+const [what, out, guideUrl, symbolFont] = process.argv.slice(2);
 try {
-  if (what === "page" && out && guideUrl) await buildPage(out, guideUrl);
+  if (what === "page" && out && guideUrl && symbolFont) await buildPage(out, guideUrl, symbolFont);
   else if (what === "tests" && out) await buildTests(out);
-  else throw new Error("usage: build.mjs page <out dir> <guide url> | tests <out dir>");
+  else throw new Error("usage: build.mjs page <out dir> <guide url> <symbol font css> | tests <out dir>");
 } catch (err) {
   console.error(`ui/build.mjs: ${err.message}`);
   process.exit(1);

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { typeInto, withPage } from './browser.mjs';
+import { typeInto, waitInView, withPage } from './browser.mjs';
 import { withApp } from './lib/inpage.mjs';
 
 function clip(file, colour, seconds) {
@@ -174,3 +174,25 @@ test('a match day edited, planned, made, saved, opened and reported from the pag
     fs.rmSync(clips, { recursive: true, force: true });
   }
 });
+
+test('the save result comes into view at 1280 × 800', { timeout: 60000 }, () =>
+  withApp(({ app, browser, page: url }) => withPage(browser, 'playlist save in view', async (page) => {
+    assert.equal((await app.api('/api/screens/save', { screens })).status, 200);
+    const playlist = {
+      match: { name: 'Derby Day', date: '2026-03-14', kickoff: '15:00' }, venue: 'AFL|Test Arena',
+      periods: [{ id: 'h1', name: '1st half', start: 0, seconds: 600, fill: false }],
+      sponsors: [{ id: 's1', name: 'Acme', client: '', seconds: 15, colour: '#ff0000', files: {}, spots: { h1: 2 } }],
+    };
+    await page.addInitScript((doc) => localStorage.setItem('mosaicor.playlist', JSON.stringify(doc)), playlist);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(url);
+    await page.locator('#modes label', { hasText: 'Playlist' }).click();
+    const save = page.locator('#plSave');
+    await page.waitForFunction(() => !document.getElementById('plSave').disabled);
+    // Save at the foot of the window, as a user scrolling down to it finds it.
+    await save.evaluate((b) => b.scrollIntoView({ block: 'end' }));
+    await save.click();
+    const done = page.locator('#plDone');
+    await done.getByText('Saved the playlist and its schedule.').waitFor();
+    await waitInView(done, 15000);
+  })));

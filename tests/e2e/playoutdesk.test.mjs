@@ -7,10 +7,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { typeInto, withPage } from './browser.mjs';
+import { typeInto, waitInView, withPage } from './browser.mjs';
 import { fakeBin } from './lib/app.mjs';
 import { fakeSourceName, ndiFolders } from './lib/ndi.mjs';
 import { withApp } from './lib/inpage.mjs';
+import { until } from './lib/wait.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -285,4 +286,53 @@ test('the NDI tick without a runtime, then sending through one installed meanwhi
       loop: [{ id: 'bank', name: 'Bank', files: { Bowl: bank } }], cues: [],
     },
   }).finally(() => fs.rmSync(dir, { recursive: true, force: true }));
+});
+
+test('the wheel leaves the output size alone, an unnamed match is refused at once, the closed-output banner goes on opening, a new cue comes into view', { timeout: 90000 }, () => {
+  const playlist = {
+    match: { name: ' ', date: '', kickoff: '' }, venue: '',
+    periods: [{ id: 'h1', name: '1st half', start: 0, seconds: 600, fill: false }],
+    sponsors: [{ id: 's1', name: 'Bank', client: '', seconds: 15, colour: '#ff0000', files: {}, spots: { h1: 1 } }],
+  };
+  return withDesk('playout desk wheel and banners', async ({ app, page, posts }) => {
+    await page.setViewportSize({ width: 1280, height: 500 });
+    const width = page.locator('#poW');
+    await width.click();
+    const shows = posts.show.length;
+    const y = await page.evaluate(() => scrollY);
+    await page.mouse.wheel(0, 120);
+    await until('the page to scroll', () => page.evaluate((from) => scrollY > from, y));
+    assert.equal(await width.inputValue(), '320');
+    assert.equal(posts.show.length, shows, 'nothing posted');
+    assert.equal((await app.api('/api/playout/state')).json.show.output.w, 320);
+
+    const questions = [];
+    page.on('dialog', (d) => {
+      questions.push(d.message());
+      void d.dismiss();
+    });
+    const banner = page.locator('#banner');
+    await page.locator('#poUseLoop').click();
+    await banner.getByText('give the match a name in the Playlist section first: the plays are logged under it').waitFor();
+    assert.deepEqual(questions, [], 'refused without asking');
+
+    await page.locator('#poNext').click();
+    await banner.getByText('The output isn’t open', { exact: false }).waitFor();
+    const [popup] = await Promise.all([page.waitForEvent('popup'), page.locator('#poOpen').click()]);
+    await page.locator('#poOutput', { hasText: '● Output open in a browser window' }).waitFor();
+    await banner.waitFor({ state: 'hidden' });
+    await popup.close();
+
+    // A new cue button's card, at the foot of its list, is brought into view.
+    const addCue = page.locator('#poAddCue');
+    await addCue.evaluate((b) => b.scrollIntoView({ block: 'end' }));
+    await addCue.click();
+    await waitInView(page.locator('#poCues .po-items > li').last(), 15000);
+  }, {
+    stored: { playlist },
+    show: {
+      venue: '', ribbons: [ribbon('Bowl', 320, 32, 0)], output: { w: 320, h: 64, rowW: 0, fps: 25, fade: 0 },
+      loop: [{ id: 'mine', name: 'Mine', files: {} }], cues: [],
+    },
+  });
 });

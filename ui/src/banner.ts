@@ -4,14 +4,24 @@ import { dialogs } from "./dialogs";
 import { byId, scrollIntoViewClear } from "./dom";
 
 let shown = "";
+let shownCause = "";
 
-/** Shows the message with a "Send to support" link and scrolls it into view below the top bar; "" hides the line. */
-export function showBanner(message: string): void {
+/**
+ * Shows the message with a "Send to support" link and scrolls it into view below the top bar; "" hides the line.
+ * A message given a cause goes again when bannerResolved is told that cause was put right.
+ */
+export function showBanner(message: string, cause = ""): void {
   shown = message;
+  shownCause = message ? cause : "";
   const banner = byId("banner");
   byId("bannerText").textContent = message;
   banner.hidden = message === "";
   if (message) scrollIntoViewClear(banner);
+}
+
+/** Hides the banner when it still shows a message of cause: what it reported has been put right. */
+export function bannerResolved(cause: string): void {
+  if (shown && shownCause === cause) showBanner("");
 }
 
 /** Returns the message shown now, for the support report. */

@@ -1,6 +1,7 @@
 // The page's start, in the order every section relies on.
 
 import "./style.css";
+import "./wheel";
 import { apiCall } from "./api";
 import { showBanner, wireBanner } from "./banner";
 import { wireDiag } from "./diag";

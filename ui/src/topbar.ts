@@ -4,6 +4,7 @@
 import { dialogs } from "./dialogs";
 import { byId } from "./dom";
 import { checkNow } from "./feed";
+import { addMenu } from "./menus";
 
 /** Shows the version line under the product name. */
 export function showVersion(version: string): void {
@@ -19,8 +20,11 @@ function wireHelp(): void {
     button.setAttribute("aria-expanded", String(open));
   };
   button.addEventListener("click", () => setOpen(list.hidden !== false));
-  document.addEventListener("click", (e) => {
-    if (!menu.contains(e.target as Node)) setOpen(false);
+  addMenu(menu, () => !list.hidden, () => {
+    // Closed from inside (Escape on an item), the keyboard user goes back to the button.
+    const within = menu.contains(document.activeElement);
+    setOpen(false);
+    if (within) button.focus();
   });
   list.addEventListener("click", () => setOpen(false));
   byId<HTMLAnchorElement>("guideLink").href = LS_GUIDE_URL;

@@ -22,8 +22,17 @@ export function ownSide(text: string, max: number, fallback: number): number {
   return Math.min(max, Math.max(16, Math.round(n / 2) * 2));
 }
 
-export const ownWidth = (text: string) => ownSide(text, 65536, 1920);
-export const ownHeight = (text: string) => ownSide(text, 16384, 1080);
+export const ownMaxW = 65536;
+export const ownMaxH = 16384;
+export const ownWidth = (text: string) => ownSide(text, ownMaxW, 1920);
+export const ownHeight = (text: string) => ownSide(text, ownMaxH, 1080);
+
+/** Returns what says that a typed side lay outside 16 to max and was stored as took, else "". */
+export function clampNote(side: "width" | "height", text: string, took: number, max: number): string {
+  const n = Number(text);
+  if (text.trim() === "" || !Number.isFinite(n) || (n >= 16 && n <= max)) return "";
+  return `A ${side} is 16 to ${max} px: ${text} is taken as ${took}.`;
+}
 
 /** Returns a typed length as stored: 1 to 600 s, 30 when empty. */
 export function ownLength(text: string): number {

@@ -2,7 +2,7 @@
 // file types, the start button with its note, and the previews.
 
 import { apiCall } from "../api";
-import { showBanner } from "../banner";
+import { bannerResolved, showBanner } from "../banner";
 import { typeNames } from "../batch/notes";
 import { buildOptions, fileTypes, followJob, onFileTypesChange, setFileTypes, showYourFiles } from "../converter/shared";
 import { el, replace } from "../dom";
@@ -33,10 +33,19 @@ const typeBoxes = Object.entries(typeNames).map(([type, name]) => {
   return { type, box, label: el("label", {}, box, " ", name) };
 });
 
+// The cause of a refused start's banner: any change to what is asked puts it right.
+const refused = "pattern refused";
+
+/** What is asked changed (a setting, the screens, the file types): a refusal of the earlier ask goes. */
+function asked(): void {
+  bannerResolved(refused);
+  updateGo();
+}
+
 /** A setting changed: store it, update the button at once and the previews after a pause. */
 function changed(): void {
   storePattern();
-  updateGo();
+  asked();
   askPreviews();
 }
 
@@ -73,23 +82,31 @@ const modNote = el("p", { id: "pModNote", class: "hint" });
 const stepNote = el("p", { id: "pStepNote", class: "hint" });
 const lenNote = el("p", { id: "pLenNote", class: "hint" });
 const tcRow = el("span", { id: "pTcRow", class: "p-row" }, "Timecode starts at ", tcStart);
+
+/** Number fields with their unit and range, the range marked while one of them holds a value outside it. */
+function ranged(min: number, max: number, ...parts: (Node | string)[]): HTMLElement {
+  return el("span", { class: "p-ranged" }, ...parts, " ", el("span", { class: "hint p-range", text: `${min}–${max}` }));
+}
+
 const panels = {
   test: el("div", { id: "pTestOpts", class: "p-opts" },
     el("div", { class: "p-row" }, ...colourBoxes.map((b) => b.label),
-      el("label", {}, "Each colour ", numberOf("pColSecs", "colSecs", 0, 120), " s"),
-      el("label", {}, "Moving test ", numberOf("pMoveSecs", "moveSecs", 0, 600), " s")),
+      ranged(0, 120, el("label", {}, "Each colour ", numberOf("pColSecs", "colSecs", 0, 120), " s")),
+      ranged(0, 600, el("label", {}, "Moving test ", numberOf("pMoveSecs", "moveSecs", 0, 600), " s"))),
     el("p", { class: "hint", text: kindNotes.test })),
   modules: el("div", { id: "pModOpts", class: "p-opts" },
     el("div", { class: "p-row" },
-      el("label", {}, "LED module ", numberOf("pModW", "modW", 1, 4096)), " × ", numberOf("pModH", "modH", 1, 4096), " px",
-      el("label", {}, "Cabinet ", numberOf("pCabW", "cabW", 0, 64, "–", false)), " × ", numberOf("pCabH", "cabH", 0, 64, "–", false), " modules",
-      el("label", {}, "Length ", numberOf("pMapSecs", "mapSecs", 0, 600, "spec", false), " s")),
+      ranged(1, 4096, el("label", {}, "LED module ", numberOf("pModW", "modW", 1, 4096)), " × ", numberOf("pModH", "modH", 1, 4096), " px"),
+      ranged(0, 64, el("label", {}, "Cabinet ", numberOf("pCabW", "cabW", 0, 64, "–", false)), " × ",
+        numberOf("pCabH", "cabH", 0, 64, "–", false), " modules"),
+      ranged(0, 600, el("label", {}, "Length ", numberOf("pMapSecs", "mapSecs", 0, 600, "spec", false), " s"))),
     modNote),
   step: el("div", { id: "pStepOpts", class: "p-opts" },
-    el("div", { class: "p-row" }, el("label", {}, "Each field ", numberOf("pStepSecs", "stepSecs", 1, 120), " s")),
+    el("div", { class: "p-row" }, ranged(1, 120, el("label", {}, "Each field ", numberOf("pStepSecs", "stepSecs", 1, 120), " s"))),
     stepNote),
   length: el("div", { id: "pLenOpts", class: "p-opts" },
-    el("div", { class: "p-row" }, el("label", {}, "Length ", numberOf("pLenSecs", "mapSecs", 0, 600, "spec", false), " s"), tcRow),
+    el("div", { class: "p-row" }, ranged(0, 600, el("label", {}, "Length ", numberOf("pLenSecs", "mapSecs", 0, 600, "spec", false), " s")),
+      tcRow),
     lenNote),
 };
 
@@ -130,7 +147,7 @@ function drawOwn(): void {
   replace(ownBox, ownEditor(pat.s.own, () => {
     storePattern();
     afterPointer(drawTicks);
-    updateGo();
+    asked();
     askPreviews();
   }, () => {
     storePattern();
@@ -196,7 +213,7 @@ async function start(): Promise<void> {
     followJob();
     showYourFiles();
   } catch (err) {
-    showBanner(err instanceof Error ? err.message : String(err));
+    showBanner(err instanceof Error ? err.message : String(err), refused);
   }
   updateGo();
 }
@@ -205,12 +222,14 @@ async function start(): Promise<void> {
 export function patternCard(): HTMLElement {
   venueSelect.addEventListener("change", () => {
     pickVenue(venueSelect.value);
+    bannerResolved(refused);
     drawSection();
     askPreviews(0);
   });
   kindSelect.addEventListener("change", () => {
     pat.s.type = kindSelect.value as Kind;
     storePattern();
+    bannerResolved(refused);
     drawSection();
     askPreviews(0);
   });
@@ -219,7 +238,7 @@ export function patternCard(): HTMLElement {
     changed();
   });
   goButton.addEventListener("click", () => void start());
-  onFileTypesChange(updateGo);
+  onFileTypesChange(asked);
   return el("section", { class: "card p-card", id: "pattern" },
     el("div", { class: "card-head" }, el("div", {}, el("h2", { text: "Test pattern" }),
       el("p", { class: "hint", text: "Patterns for commissioning a screen, made to its exact size, rate and length." }))),

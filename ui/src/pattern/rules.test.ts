@@ -7,7 +7,7 @@ import { caption } from "./captions";
 import { goLabel, goNote, hapNote, startCheck } from "./checks";
 import { fullsOffered, patternGroups, patternSecs } from "./groups";
 import type { Kind } from "./kinds";
-import { bigScreenWarning, ownHeight, ownLength, ownWidth } from "./own";
+import { bigScreenWarning, clampNote, ownHeight, ownLength, ownWidth } from "./own";
 import { defaultPattern, readPattern, type PatternSettings } from "./settings";
 import { chooseVenue, patternVenues } from "./venues";
 
@@ -139,6 +139,10 @@ test("own screens are stored rounded and clamped; very big ones are warned about
   assert.deepEqual([ownWidth("999"), ownHeight("7")], [1000, 16]);
   assert.deepEqual([ownWidth(""), ownHeight("x"), ownWidth("70000"), ownHeight("20001"), ownWidth("17")], [1920, 1080, 65536, 16384, 18]);
   assert.deepEqual([ownLength(""), ownLength("0"), ownLength("2.5"), ownLength("900")], [30, 1, 2.5, 600]);
+  // Rounding to even within the range is not a clamp; an empty field takes the default silently.
+  assert.deepEqual([clampNote("width", "999", 1000, 65536), clampNote("width", "", 1920, 65536)], ["", ""]);
+  assert.equal(clampNote("height", "7", 16, 16384), "A height is 16 to 16384 px: 7 is taken as 16.");
+  assert.equal(clampNote("width", "70000", 65536, 65536), "A width is 16 to 65536 px: 70000 is taken as 65536.");
   assert.equal(bigScreenWarning(5120, 6963), "");
   assert.equal(bigScreenWarning(8192, 4352 + 2),
     "⚠ That’s 17 times the pixels of a 1920 × 1080 screen, so it takes a while to make (a few seconds a frame). Few players can play an MP4 or MOV this big: HAP or ProRes is safer.");

@@ -1,4 +1,4 @@
-// The cabinets editor of one board. Typing refreshes the summary in place, so the fields keep the
+// The cabinets editor of one board. Typing refreshes the summary in place at every key, so the fields keep the
 // focus and the buttons stay under the mouse; adding or removing a run or a band redraws the rows.
 
 import { el, replace } from "../dom";
@@ -55,7 +55,7 @@ export function cabsEditor(s: Screen, onChange: () => void): Editor {
         const took = setSize(r, "h", v);
         edited();
         return took;
-      });
+      }, "input");
       if (rowsSet) {
         height.disabled = true;
         height.title = "The rows below set the heights";
@@ -64,11 +64,11 @@ export function cabsEditor(s: Screen, onChange: () => void): Editor {
       heights.push(height);
       return el("div", { class: "picker-editrow" },
         label(`Cabinets ${i + 1}`),
-        numberField(r.n, { min: 1, step: 1 }, (v) => { r.n = atLeast(v, 1); edited(); return r.n; }), label("across,"),
-        label("each"), numberField(r.w, { min: 1, step: 1 }, (v) => { r.w = atLeast(v, 1); edited(); return r.w; }),
+        numberField(r.n, { min: 1, step: 1 }, (v) => { r.n = atLeast(v, 1); edited(); return r.n; }, "input"), label("across,"),
+        label("each"), numberField(r.w, { min: 1, step: 1 }, (v) => { r.w = atLeast(v, 1); edited(); return r.w; }, "input"),
         label("×"), height, label("px"),
-        label("modules"), numberField(r.mw, { min: 0, step: 1, placeholder: "–" }, (v) => { const n = setSize(r, "mw", v); edited(); return n; }),
-        label("×"), numberField(r.mh, { min: 0, step: 1, placeholder: "–" }, (v) => { const n = setSize(r, "mh", v); edited(); return n; }),
+        label("modules"), numberField(r.mw, { min: 0, step: 1, placeholder: "–" }, (v) => { const n = setSize(r, "mw", v); edited(); return n; }, "input"),
+        label("×"), numberField(r.mh, { min: 0, step: 1, placeholder: "–" }, (v) => { const n = setSize(r, "mh", v); edited(); return n; }, "input"),
         label("px"),
         smallButton("Remove", () => {
           runs.splice(i, 1);
@@ -81,8 +81,8 @@ export function cabsEditor(s: Screen, onChange: () => void): Editor {
     });
     const bandRows = bands.map((b, i) => el("div", { class: "picker-editrow" },
       label(`Rows ${i + 1}`),
-      numberField(b.n, { min: 1, step: 1 }, (v) => { b.n = atLeast(v, 1); edited(); return b.n; }), label("down,"),
-      label("each"), numberField(b.h, { min: 1, step: 1 }, (v) => { b.h = atLeast(v, 1); edited(); return b.h; }),
+      numberField(b.n, { min: 1, step: 1 }, (v) => { b.n = atLeast(v, 1); edited(); return b.n; }, "input"), label("down,"),
+      label("each"), numberField(b.h, { min: 1, step: 1 }, (v) => { b.h = atLeast(v, 1); edited(); return b.h; }, "input"),
       label("px high"),
       smallButton("Remove", () => {
         bands.splice(i, 1);

@@ -1,7 +1,7 @@
 // The "Custom sizes" tab: three slots of the user's own sizes, and saving one to My screens.
 
 import { apiCall } from "../api";
-import { el, replace } from "../dom";
+import { el, replace, scrollIntoViewClear } from "../dom";
 import { checkLabel } from "./boardeditor";
 import { atLeast, fileOptions, label, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
 import { job } from "./job";
@@ -67,6 +67,7 @@ function slotCard(s: Screen): HTMLElement {
         }
         replace(form, ...saveForm(s, i, () => { form.hidden = true; }));
         form.hidden = false;
+        scrollIntoViewClear(form);
       }),
       smallButton("Clear", () => {
         for (const key of Object.keys(s) as (keyof Screen)[]) delete s[key];

@@ -1,4 +1,4 @@
-// The blackout-zones editor of one board. Typing in a zone refreshes its texts in place, so the
+// The blackout-zones editor of one board. Typing in a zone refreshes its texts in place at every key, so the
 // fields keep the focus and the buttons stay under the mouse; adding or removing a zone redraws the rows.
 
 import { el, replace } from "../dom";
@@ -49,8 +49,8 @@ export function zonesEditor(s: Screen, onChange: () => void): Editor {
       widths.push(width);
       return el("div", { class: "picker-editrow" },
         label(`Blackout zone ${i + 1}`),
-        label("Start"), numberField(g.from, { min: 0, step: 1 }, (v) => { g.from = atLeast(v, 0); edited(); return g.from; }),
-        label("End"), numberField(g.to, { min: 0, step: 1 }, (v) => { g.to = atLeast(v, 0); edited(); return g.to; }),
+        label("Start"), numberField(g.from, { min: 0, step: 1 }, (v) => { g.from = atLeast(v, 0); edited(); return g.from; }, "input"),
+        label("End"), numberField(g.to, { min: 0, step: 1 }, (v) => { g.to = atLeast(v, 0); edited(); return g.to; }, "input"),
         label("px from the"),
         selectField(g.side === "right" ? "right" : "left", [["left", "left edge"], ["right", "right edge"]], (v) => {
           if (v === "right") g.side = "right";

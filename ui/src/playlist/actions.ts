@@ -4,7 +4,7 @@
 import { apiCall } from "../api";
 import { busyButton, showBanner } from "../banner";
 import { followJob, setFileTypes, showYourFiles } from "../converter/shared";
-import { el, replace } from "../dom";
+import { el, replace, scrollIntoViewClear } from "../dom";
 import { fileManager } from "../env";
 import { jobFollowing } from "../job";
 import { plural } from "../text";
@@ -51,6 +51,7 @@ function showDone(text: string, answer: { folder?: string; files?: string[] }): 
   } });
   replace(doneBox, el("p", { text }), el("p", { class: "hint", text: files.map(fileName).join(" · ") }), target && reveal);
   doneBox.hidden = false;
+  scrollIntoViewClear(doneBox);
 }
 
 /** Runs a button's call with its busy label, then sets the buttons again. */

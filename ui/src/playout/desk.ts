@@ -2,7 +2,7 @@
 // calls that change them (saving the show, commands, send settings).
 
 import { apiCall } from "../api";
-import { showBanner } from "../banner";
+import { bannerResolved, showBanner } from "../banner";
 import { Debounce } from "../settings";
 import type { GoBody } from "./keys";
 import { canAir } from "./status";
@@ -22,6 +22,9 @@ export function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
+// The cause of the closed-output banner, which goes once the output opens or a sender starts.
+const outputClosed = "output closed";
+
 const viewListeners: (() => void)[] = [];
 const showListeners: (() => void)[] = [];
 
@@ -38,6 +41,7 @@ export function onShow(fn: () => void): void {
 /** Takes a state document from any answer or long-poll return. */
 export function setView(v: PlayView): void {
   desk.view = v;
+  if (canAir(v)) bannerResolved(outputClosed);
   for (const fn of viewListeners) fn();
 }
 
@@ -93,7 +97,8 @@ export async function flushSave(): Promise<void> {
 /** Sends a command; a closed output is mentioned first and the command sent all the same. */
 export async function go(body: GoBody | { kind: "loop"; index: number }): Promise<void> {
   if (desk.view && !canAir(desk.view)) {
-    showBanner("The output isn’t open: open it (or send it over NDI or Syphon) first, under Output below; then this plays.");
+    showBanner("The output isn’t open: open it (or send it over NDI or Syphon) first, under Output below; then this plays.",
+      outputClosed);
   }
   try {
     setView(await apiCall("playout/go", body));

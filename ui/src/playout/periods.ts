@@ -38,6 +38,11 @@ export function playlistNote(show: PlayShow, p: DeskPlaylist | null, offered: nu
   return { logging: false, text: "Book some spots in the Playlist section to play its rotation here, logged for the proof of play." };
 }
 
+/** Returns the refusal of a playlist whose match has no name (the plays are logged under it), else "". */
+export function unnamedMatch(p: DeskPlaylist | null): string {
+  return p?.match?.name?.trim() ? "" : "give the match a name in the Playlist section first: the plays are logged under it";
+}
+
 /** Returns the question before a loop that is not a period is replaced, or "" when none is needed. */
 export function replaceQuestion(show: PlayShow, periodName: string): string {
   if (show.loop.length === 0 || show.playlist) return "";

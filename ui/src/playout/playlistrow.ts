@@ -2,12 +2,12 @@
 // playlist becomes the loop, logged for proof of play, until "Stop logging".
 
 import { apiCall } from "../api";
-import { busyButton } from "../banner";
+import { busyButton, showBanner } from "../banner";
 import { el, replace } from "../dom";
 import { currentPlaylist, onPlaylistChange } from "../playlist/current";
 import { desk, edited, flushSave, onShow } from "./desk";
 import { takeShow } from "./open";
-import { offeredPeriods, playlistNote, replaceQuestion, stopLogging } from "./periods";
+import { offeredPeriods, playlistNote, replaceQuestion, stopLogging, unnamedMatch } from "./periods";
 
 const periodSelect = el("select", { id: "poPeriod" });
 const useButton = el("button", { type: "button", id: "poUseLoop", text: "Use as the loop" });
@@ -37,6 +37,12 @@ useButton.addEventListener("click", () => void busyButton(useButton, "Loading…
   const show = desk.show;
   const period = offeredPeriods(currentPlaylist()).find((p) => p.id === periodSelect.value);
   if (!show || !period) return;
+  // Refused at once rather than after the question: the program would refuse it the same way.
+  const refusal = unnamedMatch(currentPlaylist());
+  if (refusal) {
+    showBanner(refusal);
+    return;
+  }
   const question = replaceQuestion(show, period.name);
   if (question && !confirm(question)) return;
   // An edit still on its way would otherwise land after the new loop and undo it.
