@@ -5,7 +5,7 @@ setup:
 	@scripts/bootstrap
 
 build: setup
-	@cmake -S . -B build -G Ninja >/dev/null
+	@scripts/configure
 	@cmake --build build
 
 run: build

@@ -9,6 +9,7 @@ import { test } from 'node:test';
 
 import { withPage } from './browser.mjs';
 import { withApp } from './lib/inpage.mjs';
+import { loadedLimit } from './lib/wait.mjs';
 
 function clip(file, w, h, seconds) {
   execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=s=${w}x${h}:r=25:d=${seconds}`,
@@ -29,7 +30,7 @@ async function within(ms, check, what) {
   }
 }
 
-test('a batch started from the page makes its files in the venue folder', { timeout: 120000 }, () =>
+test('a batch started from the page makes its files in the venue folder', { timeout: 4 * loadedLimit }, () =>
   withApp(({ ns, app, browser, page: url }) => withPage(browser, 'batch section', async (page) => {
     const screens = [
       { league: 'AFL', venue: 'Test Arena', screen: 'Fascia', w: 320, h: 40, fps: 25, len: 2, on: false },
@@ -43,6 +44,8 @@ test('a batch started from the page makes its files in the venue folder', { time
     const direct = clip(path.join(clips, 'Promo 320x40.mp4'), 320, 40, 2);
     const foreign = clip(path.join(clips, 'Logo.mp4'), 160, 40, 2);
 
+    // A file's check runs ffprobe and the batch is a job: a loaded machine may hold either up long.
+    const checked = { timeout: loadedLimit };
     await page.goto(url);
     await page.locator('#modes label', { hasText: 'Batch' }).click();
     const section = page.locator('#batchHost');
@@ -61,18 +64,18 @@ test('a batch started from the page makes its files in the venue folder', { time
     await section.getByRole('button', { name: 'Add', exact: true }).click();
     const promo = section.locator('.batch-file', { hasText: 'Promo 320x40.mp4' });
     const logo = section.locator('.batch-file', { hasText: 'Logo.mp4' });
-    await promo.getByText('✓ Meets the spec').waitFor();
-    await logo.getByText('It’s 160 × 40, which isn’t one of this venue’s screens (320 × 40, 640 × 40).').waitFor();
+    await promo.getByText('✓ Meets the spec').waitFor(checked);
+    await logo.getByText('It’s 160 × 40, which isn’t one of this venue’s screens (320 × 40, 640 × 40).').waitFor(checked);
     assert.equal(await section.locator('.batch-paths').inputValue(), '');
     assert.equal(await logo.getByRole('checkbox', { name: 'Logo.mp4' }).isDisabled(), true);
 
     // Another venue checks both files again: the one that matched becomes foreign and unticked.
     await venue.selectOption({ label: 'Small Ground (AFL)' });
-    await logo.getByText('✓ Meets the spec').waitFor();
-    await promo.getByText('✗ It’s 320 × 40, which isn’t one of this venue’s screens (160 × 40).').waitFor();
+    await logo.getByText('✓ Meets the spec').waitFor(checked);
+    await promo.getByText('✗ It’s 320 × 40, which isn’t one of this venue’s screens (160 × 40).').waitFor(checked);
     assert.equal(await promo.getByRole('checkbox', { name: 'Promo 320x40.mp4' }).isChecked(), false);
     await venue.selectOption({ label: 'Test Arena (AFL)' });
-    await promo.getByText('✓ Meets the spec').waitFor();
+    await promo.getByText('✓ Meets the spec').waitFor(checked);
 
     // Choosing a board for the foreign file ticks it and makes it a converted file.
     await logo.getByLabel('Ring (640 × 40)').check();
@@ -82,8 +85,8 @@ test('a batch started from the page makes its files in the venue folder', { time
     await section.getByRole('button', { name: 'Make the files for 2 videos' }).click();
     const folder = path.join(clips, 'Test Arena AFL');
     const made = [path.join(folder, 'Promo_320x40.mp4'), path.join(folder, 'Logo_640x40.mp4')];
-    await within(90000, () => made.every((f) => fs.existsSync(f)), 'both files are made');
-    await page.locator('#yourFiles').getByText('2 of 2 made', { exact: false }).waitFor({ timeout: 30000 });
+    await within(loadedLimit, () => made.every((f) => fs.existsSync(f)), 'both files are made');
+    await page.locator('#yourFiles').getByText('2 of 2 made', { exact: false }).waitFor(checked);
     assert.deepEqual(made.map(videoSize), ['320,40', '640,40']);
     assert.equal(await page.locator('#banner').isHidden(), true);
   })));

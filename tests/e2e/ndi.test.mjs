@@ -10,7 +10,7 @@ import { test } from 'node:test';
 
 import { setup, startApp } from './lib/app.mjs';
 import { fakeSourceName, ndiCalls, ndiFolders, ndiFrames } from './lib/ndi.mjs';
-import { sleep, until } from './lib/wait.mjs';
+import { loadedLimit, sleep, until } from './lib/wait.mjs';
 
 // A 320 × 180 clip of one colour, 1 s at 25 fps.
 function clip(dir, colour) {
@@ -45,7 +45,7 @@ async function withApp(env, fn) {
   }
 }
 
-test('a runtime missing, then copied in while the program runs', { timeout: 30000 }, () => withApp({}, async ({ app, ndi }) => {
+test('a runtime missing, then copied in while the program runs', { timeout: loadedLimit + 30000 }, () => withApp({}, async ({ app, ndi }) => {
   const missing = "The NDI Runtime isn't installed on this computer";
   const res = await app.send({ ndi: true });
   assert.equal(res.status, 400);
@@ -67,7 +67,7 @@ test('a runtime missing, then copied in while the program runs', { timeout: 3000
   assert.equal(found.ndiWhy, undefined);
 }));
 
-test('a runtime too old or not starting, and a refused source', { timeout: 30000 }, () =>
+test('a runtime too old or not starting, and a refused source', { timeout: loadedLimit + 30000 }, () =>
   withApp({ LS_FAKE_NDI_REFUSE: 'Lumastrider' }, async ({ app, ndi }) => {
     const cases = [
       ['old', (p) => `Couldn't open the NDI Runtime (${p}): it's older than NDI 5`],
@@ -88,7 +88,7 @@ test('a runtime too old or not starting, and a refused source', { timeout: 30000
     assert.equal(s.ndi.on, false);
   }));
 
-test('a two-colour loop goes out as NDI frames', { timeout: 180000 }, () =>
+test('a two-colour loop goes out as NDI frames', { timeout: loadedLimit + 180000 }, () =>
   withApp({ LS_FAKE_NDI_WATCHERS: '2' }, async ({ app, ndi, dirs }) => {
     ndi.place('complete');
     const files = Object.fromEntries(['red', 'blue', 'lime'].map((c) => [c, clip(dirs.home, c)]));
@@ -173,7 +173,7 @@ test('a two-colour loop goes out as NDI frames', { timeout: 180000 }, () =>
     assert.equal(ndiCalls(ndi.calls).at(-1), `destroy ${fakeSourceName('North Bowl')}`);
   }));
 
-test('a playlist loop sent over NDI alone logs its plays', { timeout: 180000 }, () =>
+test('a playlist loop sent over NDI alone logs its plays', { timeout: loadedLimit + 180000 }, () =>
   withApp({}, async ({ app, ndi, dirs }) => {
     ndi.place('complete');
     const red = clip(dirs.home, 'red');

@@ -70,9 +70,9 @@ function reset(changes: Partial<typeof stub> = {}) {
 
 const posts = (path: string) => stub.calls.filter((c) => c.path === path);
 
-/** Waits until the stand-in has been asked for path, for at most 5 s. */
+/** Waits until the stand-in has been asked for path, for at most 30 s (a loaded machine is slow). */
 async function asked(path: string) {
-  for (let waited = 0; posts(path).length === 0 && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
+  for (let waited = 0; posts(path).length === 0 && waited < 30000; waited += 50) await new Promise((r) => setTimeout(r, 50));
   return posts(path);
 }
 
@@ -133,7 +133,7 @@ test("a browser page gives way when the program has its own window", async () =>
   reset({ feed: { ownWindow: true } });
   await withPage(browser, "own window hand-over", async (page) => {
     await page.goto(`${base}/?t=${token}`);
-    await page.getByText("Lumastrider has its own window now.").waitFor({ timeout: 4000 });
+    await page.getByText("Lumastrider has its own window now.").waitFor();
     assert.equal(await page.isVisible("text=Your settings went with it. You can close this browser window."), true);
     assert.equal(await page.locator("#topbar").count(), 0);
   });

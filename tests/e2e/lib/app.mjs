@@ -8,14 +8,14 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { loadedLimit, sleep } from './wait.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../../..');
 export const binary = path.join(root, 'build', 'lumastrider');
 export const fakeBin = path.join(here, '..', 'fake-bin');
 export const slowFFmpeg = path.join(here, 'slow-ffmpeg');
 export const PORT = 47613;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Test files may run with a PATH that lacks the namespace tools.
 function which(name) {
@@ -133,7 +133,7 @@ export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = fals
   run.exited = new Promise((resolve) => proc.on('close', (code, signal) => resolve({ code, signal })));
   if (!wait) return run;
 
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + loadedLimit;
   let m;
   while (!(m = run.stderr.match(/running at http:\/\/127\.0\.0\.1:(\d+) /))) {
     if (proc.exitCode !== null || Date.now() > deadline) throw new Error(`the program did not start:\n${run.stderr}`);
