@@ -9,6 +9,7 @@
 #include "jobs/batch.h"
 #include "jobs/batch_check.h"
 #include "jobs/fulllength.h"
+#include "jobs/job_task.h"
 #include "jobs/part.h"
 #include "jobs/requests.h"
 #include "jobs/slot.h"

@@ -22,6 +22,7 @@
 #include "media/stitch.h"
 #include "media/strip.h"
 #include "media/tile.h"
+#include "screens/gap_layout.h"
 #include "screens/gaps.h"
 
 namespace jobs {

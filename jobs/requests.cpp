@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "jobs/batch_check.h"
 #include "jobs/fulllength.h"
+#include "jobs/job_task.h"
 #include "jobs/slot.h"
 #include "media/bg.h"
 #include "media/level.h"

@@ -16,10 +16,6 @@ namespace jobs {
 // Returns the job state of a, made on first use. The caller holds a.mu.
 jobState& slotOf(app::app& a);
 
-// Fills the slot with one record per output of parts and starts the job task;
-// answers {"ok": true}, or fails with "a conversion is already running".
-core::Result<core::json::Value> runJob(app::app& a, std::vector<jobPart> parts);
-
 // Returns a copy of the slot with "now" set; it shares nothing with the running job.
 jobState status(app::app& a);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/job_task.h"
+
 namespace jobs {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "media/smart_plan.h"
 #include "media/tile.h"
+#include "screens/gap_layout.h"
 #include "screens/gaps.h"
 
 namespace media {

@@ -2,6 +2,7 @@
 #include "app/diag.h"
 #include "media/filestamp.h"
 #include "media/smart_plan.h"
+#include "screens/gap_layout.h"
 #include "screens/gaps.h"
 
 namespace media {

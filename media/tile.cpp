@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "screens/gap_layout.h"
 #include "screens/gaps.h"
 
 namespace media {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "media/png.h"
-#include "patterns/gen.h"
+#include "patterns/facts.h"
 #include "patterns/maps.h"
 #include "patterns/resample.h"
 

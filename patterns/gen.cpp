@@ -13,12 +13,6 @@
 
 namespace patterns {
 
-bool isTall(int64_t w, int64_t h) { return h > 160 && w < 3 * h; }
-
-int64_t unitOf(int64_t w, int64_t h) {
-  return isTall(w, h) ? std::max<int64_t>(1, std::min(w, h) / 540) : std::max<int64_t>(1, h / 80);
-}
-
 namespace {
 
 constexpr media::Colour kBlack{0, 0, 0};
@@ -144,11 +138,11 @@ void patternGen::prepare() {
   } else if (k == "sync") {
     work = blankImage(w, h);
     sync = newSyncDraw(w, roomAbove(), p.TCStart, secs, fps);
-    paint = paintSync;
+    paint = [](const patternGen& g, int64_t n, image& canvas) { paintSync(g, g.sync, n, canvas); };
   } else if (k == "motion") {
     work = blankImage(w, h);
     motion = newMotionBands(w, h, roomAbove(), secs);
-    paint = paintMotion;
+    paint = [](const patternGen& g, int64_t n, image& canvas) { paintMotion(g, g.motion, n, canvas); };
   } else if (k == "test" && moveFrames > 0) {
     setUpMoving(*this);
   }
@@ -159,23 +153,6 @@ patternGen newPatternGenInfo(int64_t w, int64_t h, double fps, double defaultLen
   patternGen g = planPatternGen(w, h, fps, defaultLen, p, info);
   g.prepare();
   return g;
-}
-
-std::vector<point> patternGen::logoSpots(int64_t n) const {
-  if (!hasBadge || !badge) return {};
-  const int64_t u = unitOf(w, h);
-  const int64_t bw = badge->W, d = w + bw, F = std::max<int64_t>(frames, 1);
-  const int64_t k = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(double(d) / double(F) / double(12 * u))));
-  const double phase = double(((n % F) + F) % F) / double(F);
-  std::vector<point> spots;
-  spots.reserve(k);
-  for (int64_t i = 0; i < k; ++i) {
-    const int64_t p = std::llround((phase + double(i)) * double(d) / double(k));
-    int64_t x = (badgeAt.x + bw - p) % d;
-    if (x < 0) x += d;
-    spots.push_back({x - bw, badgeAt.y});
-  }
-  return spots;
 }
 
 void patternGen::pasteLogo(uint8_t* rgb, point at) const {

@@ -17,6 +17,8 @@
 #include "core/result.h"
 #include "media/textdraw.h"
 #include "patterns/draw.h"
+#include "patterns/facts.h"
+#include "patterns/gen_state.h"
 #include "patterns/pattern.h"
 #include "patterns/sync.h"
 #include "screens/cabs.h"
@@ -25,21 +27,6 @@
 #include "screens/venues.h"
 
 namespace patterns {
-
-// Whether a size is tall (big and portrait screens) rather than a ribbon.
-bool isTall(int64_t w, int64_t h);
-// Returns the unit of a size: line widths, margins and speeds are multiples of it.
-int64_t unitOf(int64_t w, int64_t h);
-
-// The facts of the screen a pattern is drawn for.
-struct genInfo {
-  std::string Venue;
-  std::string Screen;  // board name, else file-name tag, else the full-length definition's name
-  std::string File;    // the file's name, shown on the slate
-  std::vector<screens::Gap> Gaps;
-  std::vector<screens::CabRun> Cabs;
-  std::vector<screens::CabRow> CabRows;
-};
 
 // A full-frame colour field of n frames.
 struct patternStep {
@@ -51,31 +38,17 @@ struct patternGen;
 // Repaints the whole canvas for frame n.
 using painter = std::function<void(const patternGen& g, int64_t n, image& canvas)>;
 
-struct patternGen {
-  int64_t w = 0, h = 0;  // for a striped format: the definition's full size
-  screens::Size named;   // the size the ruler states when drawn shrunk (a preview); 0 × 0: w × h
-  double fps = 0;
+struct patternGen : genState {
   Pattern p;  // normalised
-  std::string label;
-  int64_t frames = 0;
   std::optional<screens::fullLength> stripe;  // set by the caller for a striped format
   std::vector<patternStep> steps;
   std::optional<std::vector<uint8_t>> still;  // the unchanging picture, kept as packed RGB
   genInfo info;
-  std::vector<screens::segment> secs;  // LED runs, left to right
   std::vector<screens::segment> dark;  // blackout spans around and between the runs
   mutable image work;                  // the painter's canvas, repainted whole every frame
   painter paint;
   syncDraw sync;                  // sync test layout
   std::vector<motionBand> motion;  // fast-motion bands
-  std::shared_ptr<const image> badge;  // shared with the badge cache
-  point badgeAt;  // start of the moving badge
-  bool hasBadge = false;
-  int64_t unit = 0;  // set for kind "test"
-  int64_t moveFrames = 0;  // frames of the moving test: those the colour fields leave
-  int64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0, c0 = 0, c1 = 0;  // the moving test's row bands
-  std::vector<uint8_t> bars;   // one period of its colour bars, packed RGB
-  std::vector<uint8_t> ruler;  // its pixel ruler, w × (b1 − b0) packed RGB
   bool logoCard = false;  // the last frames show the end card
   bool prepared = false;
 
@@ -100,7 +73,6 @@ struct patternGen {
 
   // The steps of frame(): the picture, the moving badge's copies, the end card.
   void draw(int64_t n, uint8_t* rgb) const;
-  std::vector<point> logoSpots(int64_t n) const;
   void pasteLogo(uint8_t* rgb, point at) const;
   void card(int64_t n, uint8_t* rgb) const;
 };

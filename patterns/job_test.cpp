@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "jobs/job_task.h"
 #include "jobs/slot.h"
 #include "media/test_util.h"
 

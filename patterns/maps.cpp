@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "patterns/gen.h"
+#include "patterns/facts.h"
 
 namespace patterns {
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "media/probe.h"
-#include "patterns/gen.h"
+#include "patterns/gen_state.h"
 
 namespace patterns {
 
@@ -90,7 +90,7 @@ std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::str
   return rgb;
 }
 
-void setUpMoving(patternGen& g) {
+void setUpMoving(genState& g) {
   const int64_t u = g.unit, h = g.h;
   g.a0 = u + 1;
   g.a1 = std::max<int64_t>(std::llround(0.3 * double(h)), u + 2);
@@ -103,7 +103,7 @@ void setUpMoving(patternGen& g) {
   g.ruler = rulerStrip(g.w, g.b1 - g.b0, h, g.label, g.fps, g.named);
 }
 
-void moving(const patternGen& g, int64_t m, uint8_t* rgb) {
+void moving(const genState& g, int64_t m, uint8_t* rgb) {
   const int64_t w = g.w, h = g.h, u = g.unit;
   std::memset(rgb, 0, static_cast<size_t>(w) * h * 3);
   auto rows = [&](int64_t y0, int64_t y1, media::Colour c) {
@@ -140,7 +140,7 @@ void moving(const patternGen& g, int64_t m, uint8_t* rgb) {
   }
 }
 
-void movingTop(const patternGen& g, int64_t m, uint8_t* rgb) {
+void movingTop(const genState& g, int64_t m, uint8_t* rgb) {
   const int64_t w = g.w, h = g.h, u = g.unit;
   const int64_t M = g.moveFrames;
   const int64_t x0 = std::llround(double(m) * double(w - 16 * u) / double(std::max<int64_t>(M - 1, 1)));

@@ -12,10 +12,10 @@
 
 namespace patterns {
 
-struct patternGen;
+struct genState;
 
 // Sets up the moving test's bands, bar period and ruler.
-void setUpMoving(patternGen& g);
+void setUpMoving(genState& g);
 
 // Returns one period of the top band: eight colour bars 32u wide, then greys up and
 // down u wide each; 768u pixels of packed RGB.
@@ -27,8 +27,8 @@ std::vector<uint8_t> rulerStrip(int64_t w, int64_t rh, int64_t h, const std::str
                                 screens::Size named = {});
 
 // Draws the three bands of moving-test frame m into a packed RGB frame.
-void moving(const patternGen& g, int64_t m, uint8_t* rgb);
+void moving(const genState& g, int64_t m, uint8_t* rgb);
 // Draws the layer over the bands and the badge: the inverted bar, the end columns and the border.
-void movingTop(const patternGen& g, int64_t m, uint8_t* rgb);
+void movingTop(const genState& g, int64_t m, uint8_t* rgb);
 
 }  // namespace patterns

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/base64.h"
+#include "jobs/job_task.h"
 #include "jobs/slot.h"
 #include "patterns/job.h"
 #include "patterns/request.h"

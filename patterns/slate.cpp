@@ -9,7 +9,7 @@
 
 #include "core/text.h"
 #include "media/probe.h"
-#include "patterns/gen.h"
+#include "patterns/facts.h"
 
 namespace patterns {
 

@@ -7,7 +7,8 @@
 #include <fmt/format.h>
 
 #include "patterns/badge.h"
-#include "patterns/gen.h"
+#include "patterns/facts.h"
+#include "patterns/gen_state.h"
 #include "patterns/maps.h"
 
 namespace patterns {
@@ -20,7 +21,7 @@ void clear(image& img) {
   for (size_t i = 0; i < img.Pix.size(); i += 4) img.Pix[i] = img.Pix[i + 1] = img.Pix[i + 2] = 0, img.Pix[i + 3] = 255;
 }
 
-void pasteBadges(const patternGen& g, int64_t n, image& canvas) {
+void pasteBadges(const genState& g, int64_t n, image& canvas) {
   if (!g.badge) return;
   for (const auto& at : g.logoSpots(n)) pasteRGBA(canvas, *g.badge, at.x, at.y);
 }
@@ -80,8 +81,7 @@ std::string syncDraw::timecode(int64_t n, double fps) const {
                      r.Drop ? ";" : ":", F % N);
 }
 
-void paintSync(const patternGen& g, int64_t n, image& canvas) {
-  const syncDraw& d = g.sync;
+void paintSync(const genState& g, const syncDraw& d, int64_t n, image& canvas) {
   const int64_t u = unitOf(g.w, g.h), w = g.w, h = g.h;
   clear(canvas);
   pasteBadges(g, n, canvas);
@@ -139,17 +139,17 @@ std::vector<motionBand> newMotionBands(int64_t w, int64_t h, int64_t A, const st
   return bands;
 }
 
-void paintMotion(const patternGen& g, int64_t n, image& canvas) {
+void paintMotion(const genState& g, const std::vector<motionBand>& bands, int64_t n, image& canvas) {
   const int64_t u = unitOf(g.w, g.h), w = g.w;
   clear(canvas);
   constexpr media::Colour kGrey{90, 90, 90};
-  for (const auto& b : g.motion) {
+  for (const auto& b : bands) {
     fill(canvas, {0, b.y0 - u, w, b.y0}, kGrey);
     for (int64_t x = (n * b.speed) % b.period; x < w; x += b.period) fill(canvas, {x, b.y0, x + b.lw, b.y1}, kWhite);
   }
-  if (!g.motion.empty()) fill(canvas, {0, g.motion.back().y1, w, g.motion.back().y1 + u}, kGrey);
+  if (!bands.empty()) fill(canvas, {0, bands.back().y1, w, bands.back().y1 + u}, kGrey);
   pasteBadges(g, n, canvas);
-  for (const auto& b : g.motion) {
+  for (const auto& b : bands) {
     if (!b.label) continue;
     const int64_t y = b.y0 + (b.y1 - b.y0 - b.label->H) / 2;
     for (const auto& r : g.secs)

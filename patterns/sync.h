@@ -14,7 +14,7 @@
 
 namespace patterns {
 
-struct patternGen;
+struct genState;
 
 struct syncDraw {
   media::ltcRate r;
@@ -33,7 +33,8 @@ struct syncDraw {
 // A: the height above the moving badge's lane.
 syncDraw newSyncDraw(int64_t w, int64_t A, const std::string& tcStart, const std::vector<screens::segment>& runs,
                      double fps);
-void paintSync(const patternGen& g, int64_t n, image& canvas);
+// Paints sync-test frame n of g laid out as d.
+void paintSync(const genState& g, const syncDraw& d, int64_t n, image& canvas);
 
 struct motionBand {
   int64_t y0 = 0, y1 = 0;  // first row and the row after the last
@@ -42,6 +43,7 @@ struct motionBand {
 };
 
 std::vector<motionBand> newMotionBands(int64_t w, int64_t h, int64_t A, const std::vector<screens::segment>& runs);
-void paintMotion(const patternGen& g, int64_t n, image& canvas);
+// Paints fast-motion frame n of g with its bands.
+void paintMotion(const genState& g, const std::vector<motionBand>& bands, int64_t n, image& canvas);
 
 }  // namespace patterns

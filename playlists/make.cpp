@@ -18,16 +18,17 @@
 #include "app/diag.h"
 #include "app/paths.h"
 #include "core/fs.h"
+#include "jobs/job_task.h"
 #include "jobs/output_run.h"
 #include "jobs/records.h"
 #include "jobs/slot.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "playlists/body.h"
 #include "playlists/files.h"
 #include "playlists/matchday.h"
 #include "playlists/plan.h"
 #include "playlists/reels.h"
-#include "playlists/routes.h"
 
 namespace playlists {
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "playlists/playtime.h"
 #include "screens/safename.h"
 
 namespace playlists {
@@ -13,19 +14,6 @@ namespace playlists {
 namespace chr = std::chrono;
 
 namespace {
-
-// Reads n decimal digits at s[i], advancing i; -1 when they are not all digits.
-int digits(std::string_view s, size_t& i, size_t n) {
-  if (i + n > s.size()) return -1;
-  int v = 0;
-  for (size_t k = 0; k < n; ++k) {
-    char c = s[i + k];
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
-  }
-  i += n;
-  return v;
-}
 
 // Reads YYYY-MM-DD exactly, as a real calendar date (no 30 February).
 std::optional<chr::year_month_day> readDate(std::string_view s) {

@@ -26,19 +26,6 @@ chr::year_month_day localYmd(chr::system_clock::time_point t) {
   return chr::year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday;
 }
 
-// Reads n decimal digits at s[i], advancing i; -1 when they are not all digits.
-int digits(std::string_view s, size_t& i, size_t n) {
-  if (i + n > s.size()) return -1;
-  int v = 0;
-  for (size_t k = 0; k < n; ++k) {
-    char c = s[i + k];
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
-  }
-  i += n;
-  return v;
-}
-
 bool expect(std::string_view s, size_t& i, char c) {
   if (i >= s.size() || s[i] != c) return false;
   ++i;
@@ -113,6 +100,18 @@ std::string localDate(chr::system_clock::time_point t) { return dateText(localYm
 
 std::string localNextDate(chr::system_clock::time_point t) {
   return dateText(chr::year_month_day(chr::sys_days(localYmd(t)) + chr::days(1)));
+}
+
+int digits(std::string_view s, size_t& i, size_t n) {
+  if (i + n > s.size()) return -1;
+  int v = 0;
+  for (size_t k = 0; k < n; ++k) {
+    char c = s[i + k];
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  i += n;
+  return v;
 }
 
 }  // namespace playlists

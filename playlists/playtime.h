@@ -25,6 +25,9 @@ std::string formatPlayTime(const PlayTime& t);
 // does not read or lies outside the years the clock can hold.
 std::optional<PlayTime> parsePlayTime(std::string_view text);
 
+// Reads n decimal digits at s[i], advancing i; -1 when they are not all digits.
+int digits(std::string_view s, size_t& i, size_t n);
+
 // Returns the local calendar date of t as YYYY-MM-DD.
 std::string localDate(std::chrono::system_clock::time_point t);
 

@@ -7,11 +7,11 @@
 #include "app/diag.h"
 #include "core/fs.h"
 #include "core/text.h"
+#include "playlists/body.h"
 #include "playlists/csv.h"
 #include "playlists/files.h"
 #include "playlists/plan.h"
 #include "playlists/report_pdf.h"
-#include "playlists/routes.h"
 #include "screens/safename.h"
 
 namespace playlists {

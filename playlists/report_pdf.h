@@ -9,7 +9,7 @@
 
 #include "playlists/pdf.h"
 #include "playlists/playlist.h"
-#include "playlists/report.h"
+#include "playlists/report_rows.h"
 
 namespace playlists {
 

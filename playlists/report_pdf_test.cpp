@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "playlists/plan.h"
+#include "playlists/report.h"
 
 using namespace playlists;
 

@@ -1,8 +1,7 @@
 #include "playlists/routes.h"
 
-#include <sstream>
-
 #include "core/text.h"
+#include "playlists/body.h"
 #include "playlists/files.h"
 #include "playlists/make.h"
 #include "playlists/matchday.h"
@@ -16,11 +15,6 @@ namespace {
 
 using core::json::Value;
 
-struct playlistReq {
-  playlists::Playlist Playlist;
-};
-void fromJSON(const core::json::Reader& r, playlistReq& b) { r("playlist", b.Playlist); }
-
 struct openReq {
   std::string Path;
 };
@@ -31,25 +25,6 @@ int64_t unixMs(timePoint t) {
 }
 
 }  // namespace
-
-core::Result<Value> readBodyValue(std::string_view body) {
-  try {
-    Value v;
-    std::istringstream in(core::utf8Valid(body));
-    in >> v;  // one value; what follows it is not read
-    return v;
-  } catch (const std::exception& e) { return core::fail(e.what()); }
-}
-
-core::Result<Playlist> readPlaylistReq(std::string_view body) {
-  auto v = readBodyValue(body);
-  if (!v) return std::unexpected(v.error());
-  try {
-    playlistReq req;
-    if (!v->is_null()) core::json::read(*v, req);
-    return std::move(req.Playlist);
-  } catch (const std::exception& e) { return core::fail(e.what()); }
-}
 
 core::Result<Value> playlistPlanAPI(std::string_view body) {
   auto p = readPlaylistReq(body);

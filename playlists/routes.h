@@ -12,13 +12,6 @@
 
 namespace playlists {
 
-// Returns the JSON value at the start of a body; anything after it is ignored.
-core::Result<core::json::Value> readBodyValue(std::string_view body);
-
-// Returns the playlist of a body {"playlist": …}, read as one JSON value from its
-// start; anything after that value is ignored.
-core::Result<Playlist> readPlaylistReq(std::string_view body);
-
 // "/api/playlist/plan": the plan of the body's playlist.
 core::Result<core::json::Value> playlistPlanAPI(std::string_view body);
 // "/api/playlist/save": {"folder", "files": [playlist file, schedule]}.

@@ -10,9 +10,6 @@
 
 namespace screens {
 
-struct Options;
-struct Size;
-
 // One blackout zone: the columns from min(From, To) up to max(From, To), measured
 // from the left edge, or from the right edge when Side is "right".
 struct Gap {
@@ -47,13 +44,5 @@ core::Result<> validGaps(int64_t w, const std::vector<Gap>& gaps);
 // Returns a key equal for two zone lists exactly when they leave the same sections;
 // empty without zones.
 std::string gapsKey(int64_t w, const std::vector<Gap>& gaps);
-
-// Returns the widths content is laid out on for one output: the whole width, the
-// sections' total (scrolling or wrapped content runs across the zones) or each section.
-std::vector<int64_t> layoutWidths(const Size& size, const Options& opt);
-
-// Returns the one-line description of the zones, e.g. "1 blackout zone, 2 sections
-// laid out on their own".
-std::string gapWords(const Size& size, const Options& opt);
 
 }  // namespace screens

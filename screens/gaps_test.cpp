@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/gap_layout.h"
 #include "screens/options.h"
 #include "screens/screens.h"
 

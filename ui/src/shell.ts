@@ -8,7 +8,7 @@ export { fileManager, inWindow, token } from "./env";
 export { onFeed } from "./feed";
 export { jobFollowing, setJobFollowing, setJobTitle } from "./job";
 export { logText } from "./diag";
-export { mode, setMode, setMode as showSection } from "./modes";
+export { mode, showSection, showSection as setMode } from "./current";
 export {
   getSetting, getSetting as loadSetting, setSetting, setSetting as saveSetting, mirrorSettings,
 } from "./settings";

@@ -4,7 +4,7 @@
 
 import { apiCall } from "../api";
 import { el, replace } from "../dom";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { patternBody } from "./body";
 import { caption } from "./captions";
 import type { FullGroup, ScreenGroup } from "./groups";

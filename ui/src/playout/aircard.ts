@@ -2,7 +2,7 @@
 // the loop, next and blackout.
 
 import { el, replace } from "../dom";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { cueColour } from "./clips";
 import { desk, go, onShow, onView } from "./desk";
 import { canAir, nowBox } from "./status";

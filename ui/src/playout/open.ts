@@ -3,7 +3,7 @@
 
 import { apiCall } from "../api";
 import { showBanner } from "../banner";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { drawProgress } from "./aircard";
 import { desk, go, message, setView, showChanged } from "./desk";
 import { keyCommand, takesTyping } from "./keys";

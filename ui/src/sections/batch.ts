@@ -9,7 +9,7 @@ import { draw, rebuildVenues } from "../batch/state";
 import { venueBox } from "../batch/venuebox";
 import { onJobEnded, onJobStarted } from "../converter/shared";
 import { el } from "../dom";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { onPickerChange } from "../picker/state";
 import type { Section } from "../section";
 

@@ -3,7 +3,7 @@
 
 import "../pattern/pattern.css";
 import { onJobEnded, onJobStarted } from "../converter/shared";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { drawSection, patternCard, updateGo } from "../pattern/panel";
 import { askPreviews, forgetPreviews } from "../pattern/previews";
 import { restorePattern } from "../pattern/state";

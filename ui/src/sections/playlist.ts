@@ -3,7 +3,7 @@
 
 import "../playlist/playlist.css";
 import { onJobEnded, onJobStarted } from "../converter/shared";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { onPickerChange } from "../picker/state";
 import { setButtons } from "../playlist/actions";
 import { drawSection, playlistCard } from "../playlist/panel";

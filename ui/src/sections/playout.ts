@@ -2,7 +2,7 @@
 // plays them live.
 
 import "../playout/playout.css";
-import { mode } from "../modes";
+import { mode } from "../current";
 import { airCard } from "../playout/aircard";
 import { cueCard } from "../playout/cuecard";
 import { desk } from "../playout/desk";
