@@ -3,9 +3,10 @@
 
 import { apiCall } from "./api";
 import { showBanner } from "./banner";
+import type { FeedStatus } from "./routes";
 import { isEnded, later, repeat } from "./timers";
 
-export type FeedStatus = Record<string, any>;
+export type { FeedStatus } from "./routes";
 
 const listeners: ((status: FeedStatus) => void)[] = [];
 

@@ -1,12 +1,7 @@
 // The Diagnostics panel's model: the page's copy of the log and how the poll follows it.
 
-/** One line of the program's log as "/api/log" gives it. */
-export interface LogLine {
-  n: number;
-  t: number;
-  k: string;
-  s: string;
-}
+import type { LogLine } from "./routes";
+export type { LogLine } from "./routes";
 
 /** The page's copy keeps the newest lines; the terminal keeps fewer rows. */
 export const copyLimit = 3000;

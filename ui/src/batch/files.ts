@@ -3,20 +3,8 @@
 
 import { fileLabel, rate } from "../picker/resolve";
 import type { Screen } from "../picker/screen";
-
-/** The program's verdict on one file; "screens" are positions in the venue's boards. */
-export interface BatchFile {
-  path: string;
-  name: string;
-  w: number;
-  h: number;
-  fps: number;
-  duration: number;
-  screens: number[];
-  problems?: string[];
-  error?: string;
-  scrolling?: boolean;
-}
+import type { BatchFile } from "../routes";
+export type { BatchFile } from "../routes";
 
 /** A listed file: the verdict, whether it is ticked, and the boards chosen to convert it for. */
 export interface ListedFile extends BatchFile {

@@ -24,7 +24,7 @@ test("two requests in quick succession: only the second answer is used", async (
   assert.deepEqual(applied, [{ defs: [field], sets: [] }] as FullAnswer[]);
 
   const failing = new NewestFull(() => Promise.reject(new Error("isn't built yet")), (a) => applied.push(a));
-  await failing.ask({ venue: "A" });
+  await failing.ask({ venue: "A", files: [] });
   assert.deepEqual(applied[1], { defs: [], sets: [] });
 });
 

@@ -4,11 +4,8 @@
 import { tileSizes, type FullLength } from "../picker/fulllength";
 import { thousands, type Screen, type Size } from "../picker/screen";
 import { boardsOf, toMake, type ListedFile } from "./files";
-
-/** One full-length file the ticked files make up. */
-export interface FullSet { name: string; stem: string; striped: Size; files: string[] }
-
-export interface FullAnswer { defs: FullLength[]; sets: FullSet[] }
+import type { BatchFullRequest, FullAnswer } from "../routes";
+export type { FullAnswer, FullSet } from "../routes";
 
 export const noFull: FullAnswer = { defs: [], sets: [] };
 
@@ -40,10 +37,10 @@ export class NewestFull {
   private asked: string | null = null;
   private seq = 0;
 
-  constructor(private readonly post: (body: unknown) => Promise<unknown>,
+  constructor(private readonly post: (body: BatchFullRequest) => Promise<unknown>,
     private readonly apply: (answer: FullAnswer) => void) {}
 
-  async ask(body: unknown): Promise<void> {
+  async ask(body: BatchFullRequest): Promise<void> {
     const text = JSON.stringify(body);
     if (text === this.asked) return;
     this.asked = text;

@@ -81,7 +81,7 @@ async function recheck(): Promise<void> {
   draw();
 }
 
-function filesOf(answer: any): BatchFile[] {
+function filesOf(answer: { files?: BatchFile[] }): BatchFile[] {
   return Array.isArray(answer?.files) ? answer.files : [];
 }
 

@@ -41,7 +41,7 @@ export function followJob(): void {
 
 async function poll(): Promise<void> {
   try {
-    const job = (await apiCall("status")) as JobState;
+    const job = await apiCall("status");
     if (!job.running) {
       setJobFollowing(false);
       draw(job);

@@ -1,29 +1,8 @@
 // How a followed job's records read: the overall fraction, the title, the step and time lines
 // of the action bar, and the state words and hint of "Your files".
 
-export interface OutputState {
-  size: { w: number; h: number };
-  screens?: string[];
-  spec?: string;
-  path: string;
-  files?: string[];
-  progress: number;
-  status: string;
-  mode?: string;
-  note?: string;
-  error?: string;
-  stage?: string;
-  weight?: number;
-  source?: string;
-}
-
-export interface JobState {
-  running: boolean;
-  outputs: OutputState[] | null;
-  started?: number;
-  finished?: number;
-  now?: number;
-}
+import type { JobState, OutputState } from "../routes";
+export type { JobState, OutputState } from "../routes";
 
 const finished = (o: OutputState): boolean => o.status === "done" || o.status === "error";
 

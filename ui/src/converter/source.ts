@@ -1,49 +1,8 @@
 // The loaded source: what the probe found and the flags a designer's clip carries, with the
 // choices that go back to their defaults at every load (content, level box, background colour).
 
-/** What probing found (the program's VideoInfo). */
-export interface VideoInfo {
-  path: string;
-  name: string;
-  width: number;
-  height: number;
-  fps: number;
-  duration: number;
-  hasAudio: boolean;
-  mono?: boolean;
-}
-
-export interface ScrollInfo {
-  scrolling: boolean;
-  direction?: string;
-  speed?: number;
-  seamless: boolean;
-  share: number;
-}
-
-export interface LevelInfo {
-  checked: boolean;
-  level: boolean;
-  max: number;
-  from: number;
-  to: number;
-  share: number;
-  x?: number[];
-  repeats: number;
-  note?: string;
-}
-
-/** A probe answer, optionally with a designer clip's flags. */
-export interface ProbeAnswer {
-  info: VideoInfo;
-  background?: string;
-  scroll?: ScrollInfo | null;
-  level?: LevelInfo | null;
-  crawl?: boolean;
-  edgePad?: boolean;
-  tc?: string;
-  cancelled?: boolean;
-}
+import type { LevelInfo, ProbeAnswer, ScrollInfo, VideoInfo } from "../routes";
+export type { LevelInfo, ProbeAnswer, ScrollInfo, VideoInfo } from "../routes";
 
 export interface Source {
   info: VideoInfo;

@@ -42,7 +42,7 @@ async function follow(): Promise<void> {
   while (!gone) {
     let v: unknown;
     try {
-      v = await apiCall(`playout/wait?ver=${ver}`);
+      v = await apiCall("playout/wait", {}, { ver });
       if (!isView(v)) throw new Error("not a state document");
     } catch {
       await sleep(1000);

@@ -8,6 +8,7 @@ import { mode } from "../current";
 import { patternBody } from "./body";
 import { caption } from "./captions";
 import type { FullGroup, ScreenGroup } from "./groups";
+import type { PatternPreviewRequest } from "../routes";
 import { groups, pat } from "./state";
 
 export const previews = el("div", { id: "pPrev", class: "p-previews" });
@@ -28,7 +29,7 @@ export function forgetPreviews(): void {
   lastAsked = "";
 }
 
-interface PreviewCall { group: ScreenGroup | FullGroup; body: object }
+interface PreviewCall { group: ScreenGroup | FullGroup; body: PatternPreviewRequest }
 
 function calls(): PreviewCall[] {
   const g = groups();

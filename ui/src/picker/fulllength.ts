@@ -3,16 +3,8 @@
 import type { JobSettings } from "./job";
 import { suits } from "./resolve";
 import { thousands, type Screen, type Size } from "./screen";
-
-export interface FullLength {
-  name: string;
-  suffix: string;
-  size: Size;
-  striped: Size;
-  rows: number;
-  tiles: Size[];
-  note: string;
-}
+import type { FullLength } from "../routes";
+export type { FullLength } from "../routes";
 
 /** The full-length definitions by venue name. */
 export type FullLengths = Record<string, FullLength[]>;

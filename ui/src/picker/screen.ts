@@ -1,30 +1,9 @@
 // The screen record as the page holds it, its keys and its blackout-zone sections; the same
 // rules as the program's screens library.
 
-export interface Gap { from: number; to: number; side?: string }
-export interface CabRun { n: number; w: number; h?: number; mw?: number; mh?: number }
-export interface CabRow { n: number; h: number }
+import type { Gap, Screen, Size } from "../routes";
+export type { CabRow, CabRun, Gap, Screen, Size } from "../routes";
 
-export interface Screen {
-  league?: string;
-  venue: string;
-  screen: string;
-  w: number;
-  h: number;
-  fps?: number;
-  len?: number;
-  file?: string;
-  tc?: boolean;
-  content?: string;
-  name?: string;
-  on: boolean;
-  slot?: number;
-  gaps?: Gap[];
-  cabs?: CabRun[];
-  cabRows?: CabRow[];
-}
-
-export interface Size { w: number; h: number }
 export interface Segment { x: number; w: number }
 
 /** Returns the board's key: league, venue and name, each trimmed, joined by "|", lower-cased. */

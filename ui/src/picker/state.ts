@@ -6,6 +6,7 @@ import { showBanner } from "../banner";
 import { Debounce, getSetting, setSetting } from "../settings";
 import { applyDefault, type MyDefault } from "./defaults";
 import type { FullLengths } from "./fulllength";
+import type { ScreensDoc } from "../routes";
 import { isSlot, leagueOf, type Screen } from "./screen";
 
 export const picker = {
@@ -98,7 +99,7 @@ export async function loadScreens(): Promise<void> {
   }
   const before = edits;
   let list: Screen[];
-  let doc: any = null;
+  let doc: ScreensDoc | null = null;
   try {
     doc = await apiCall("screens");
   } catch {

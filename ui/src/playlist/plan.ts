@@ -39,7 +39,7 @@ export async function askPlan(): Promise<void> {
   let answer: Plan | null = null;
   let error = "";
   try {
-    answer = (await apiCall("playlist/plan", { playlist: currentPlaylist() })) as Plan;
+    answer = await apiCall("playlist/plan", { playlist: currentPlaylist() });
   } catch (err) {
     error = err instanceof Error ? err.message : String(err);
   }

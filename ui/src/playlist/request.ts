@@ -4,17 +4,8 @@
 import type { VenueChoice } from "../picker/groups";
 import type { Screen } from "../picker/screen";
 import type { WorkingPlaylist } from "./state";
-
-export interface PlaylistScreen { name: string; w: number; h: number; fps: number }
-
-export interface PlaylistDoc {
-  match: { name: string; date: string; kickoff: string; venue: string };
-  screens: PlaylistScreen[];
-  format: string;
-  sponsors: { id: string; name: string; client: string; colour: string; seconds: number;
-    files: Record<string, string>; spots: Record<string, number> }[];
-  periods: { id: string; name: string; start: number; seconds: number; fill: boolean }[];
-}
+import type { PlaylistDoc } from "../routes";
+export type { PlaylistDoc, PlaylistScreen } from "../routes";
 
 /** Returns a screen's name on the page (the key of a sponsor's files): venue and board name, else its size. */
 export function screenName(s: Screen): string {

@@ -3,16 +3,8 @@
 
 import { plural } from "../text";
 import { presetPeriods, type PlPeriod, type PlSponsor, type WorkingPlaylist } from "./state";
-
-/** What "/api/playlist/plan" answers, as far as the page reads it. */
-export interface PlanSpot { at: number; seconds: number; sponsor: string; name: string; cut?: boolean; fill?: boolean }
-export interface PlanPeriod { id: string; name: string; seconds: number; fill: boolean; spots: PlanSpot[] }
-export interface Plan {
-  playlist: { sponsors: { id: string; colour?: string }[]; periods: PlanPeriod[] };
-  sponsors: { id: string; booked: number; spots: number; seconds: number }[];
-  periods: { id: string; used: number; spots: number; length: number }[];
-  warnings: string[];
-}
+import type { Plan, PlanPeriod, PlanSpot } from "../routes";
+export type { Plan, PlanPeriod, PlanSpot } from "../routes";
 
 const two = (n: number): string => String(n).padStart(2, "0");
 

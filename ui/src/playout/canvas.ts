@@ -1,7 +1,7 @@
 // The canvas settings of the Output card: what typed values make of the show's output, and how
 // the show's output fills the form.
 
-import type { PlayOutput } from "./types";
+import type { PlayOutput } from "../routes";
 
 /** The "Between clips" choices in seconds of cross-fade. */
 export const fades: { value: number; label: string }[] = [

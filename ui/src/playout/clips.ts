@@ -1,6 +1,8 @@
 // Clips the desk makes: ids, cue buttons and their colours, and picked files merged into an item.
 
-import type { PlayClip } from "./types";
+import type { PlayClip } from "../routes";
+import type { PickedClip } from "../routes";
+export type { PickedClip } from "../routes";
 
 export const cueColours = ["#16a34a", "#2563eb", "#9333ea", "#ea580c", "#db2777", "#0891b2", "#ca8a04", "#dc2626", "#4f46e5"];
 export const ribbonColours = ["#22d3ee", "#f59e0b", "#a78bfa", "#34d399", "#f472b6", "#60a5fa", "#facc15"];
@@ -21,9 +23,6 @@ export function newClipId(nowMs = Date.now(), random = Math.random): string {
 export function newCue(cues: PlayClip[]): PlayClip {
   return { id: newClipId(), name: `Cue ${cues.length + 1}`, files: {}, mode: "once", colour: cueColours[cues.length % cueColours.length] };
 }
-
-/** A clip as "playout/pick" answers it. */
-export interface PickedClip { id?: string; name: string; files: Record<string, string> | null }
 
 /** Returns the picked clips as new loop items with desk ids. */
 export function loopItems(picked: PickedClip[]): PlayClip[] {

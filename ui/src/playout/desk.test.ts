@@ -9,7 +9,7 @@ import { offeredPeriods, type DeskPlaylist, playlistNote, replaceQuestion, stopL
 import { ribbonsFrom, rowSpans, rowsText, stack, takeRibbons } from "./ribbons";
 import { displayWarnings, nowBox, outputLine, refreshWarning, sendLines, sizeWarning, struggling } from "./status";
 import { cueLine, durationText, prepLine, progress } from "./texts";
-import type { PlayClip, PlayRibbon, PlayShow, PlayView, SendInfo } from "./types";
+import type { PlayClip, PlayRibbon, PlayShow, PlayView, SendInfo } from "../routes";
 
 const screen = (screen: string, w: number, h: number, extra: Partial<Screen> = {}): Screen =>
   ({ league: "AFL", venue: "MCG", screen, w, h, on: false, ...extra });

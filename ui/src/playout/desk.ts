@@ -6,7 +6,7 @@ import { bannerResolved, showBanner } from "../banner";
 import { Debounce } from "../settings";
 import type { GoBody } from "./keys";
 import { canAir } from "./status";
-import type { PlayDisplay, PlayShow, PlayView } from "./types";
+import type { PlayDisplay, PlayShow, PlayView, SendRequest } from "../routes";
 
 export const desk = {
   /** The working show, edited in place; null until the first opening succeeds. */
@@ -114,7 +114,7 @@ function takeSendSettings(v: PlayView): void {
 }
 
 /** Posts changed send settings; on a refusal the banner shows why and the state is asked again. */
-export async function send(body: Record<string, unknown>): Promise<void> {
+export async function send(body: SendRequest): Promise<void> {
   try {
     const v: PlayView = await apiCall("playout/send", body);
     takeSendSettings(v);

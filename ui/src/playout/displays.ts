@@ -1,6 +1,6 @@
 // The display list of the Output card and the choice kept in it.
 
-import type { PlayDisplay } from "./types";
+import type { PlayDisplay } from "../routes";
 
 export interface DisplayOption { value: string; label: string }
 

@@ -9,7 +9,7 @@ import { baseName, cueColour, mergePicked, type PickedClip } from "./clips";
 import { desk, edited, go, onShow, onView } from "./desk";
 import { canAir } from "./status";
 import { prepLine } from "./texts";
-import type { PlayClip } from "./types";
+import type { PlayClip } from "../routes";
 
 type Kind = "loop" | "cue";
 

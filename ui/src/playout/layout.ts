@@ -10,7 +10,7 @@ import { ribbonColours } from "./clips";
 import { desk, edited, onShow, onView } from "./desk";
 import { position, rowSpans, rowWidth, rowsText, sizeText, stack, takeRibbons } from "./ribbons";
 import { mapNote } from "./status";
-import type { PlayRibbon, PlayShow } from "./types";
+import type { PlayRibbon, PlayShow } from "../routes";
 
 const venueSelect = el("select", { id: "poVenue" });
 let choices: VenueChoice[] = [];

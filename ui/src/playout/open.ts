@@ -10,7 +10,7 @@ import { keyCommand, takesTyping } from "./keys";
 import { fillForm, fillVenues } from "./layout";
 import { loadDisplays } from "./screenout";
 import { fillSendForm } from "./sendbox";
-import type { PlayView } from "./types";
+import type { PlayView } from "../routes";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -18,7 +18,7 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 async function follow(): Promise<void> {
   for (;;) {
     try {
-      setView(await apiCall(`playout/wait?ver=${desk.view?.ver ?? 0}`));
+      setView(await apiCall("playout/wait", {}, { ver: desk.view?.ver ?? 0 }));
     } catch {
       await sleep(2000);
     }

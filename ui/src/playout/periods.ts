@@ -2,7 +2,7 @@
 // the note beside them, and the question before the loop is replaced.
 
 import { plural } from "../text";
-import type { PlayShow } from "./types";
+import type { PlayShow } from "../routes";
 
 /** The parts of a playlist the desk reads. */
 export interface DeskPlaylist {

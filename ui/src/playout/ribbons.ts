@@ -2,7 +2,7 @@
 // each one takes (the same row rules as the program's layout check).
 
 import { thousands, type Screen } from "../picker/screen";
-import type { PlayOutput, PlayRibbon, PlayShow } from "./types";
+import type { PlayOutput, PlayRibbon, PlayShow } from "../routes";
 
 /** Returns the row width in use: rowW when it lies between 1 and the canvas width, else the width. */
 export function rowWidth(out: PlayOutput): number {

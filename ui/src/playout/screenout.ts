@@ -8,7 +8,7 @@ import { getSetting, setSetting } from "../settings";
 import { desk, message, onShow, onView } from "./desk";
 import { chooseDisplay, displayOptions } from "./displays";
 import { canvasRate, displayWarnings, outputLine, refreshWarning, sizeWarning } from "./status";
-import type { PlayDisplay } from "./types";
+import type { PlayDisplay } from "../routes";
 
 const displaySelect = el("select", { id: "poDisplay" });
 const openButton = el("button", { type: "button", id: "poOpen", class: "primary", text: "Open the output" });

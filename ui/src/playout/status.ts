@@ -2,7 +2,7 @@
 // sender's lines. Lines are lists of parts so that names stay text when they are drawn.
 
 import { plural } from "../text";
-import type { PlayDisplay, PlayShow, PlayView, SendInfo } from "./types";
+import type { PlayDisplay, PlayShow, PlayView, SendInfo } from "../routes";
 
 export type Part = string | { bold: string } | { link: string; href: string };
 export type Line = Part[];

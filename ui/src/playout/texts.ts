@@ -1,6 +1,6 @@
 // The desk's texts of clips: durations, preparation lines, cue sub-lines and the progress bar.
 
-import type { PlayClip, PlayNow, PrepState } from "./types";
+import type { PlayClip, PlayNow, PrepState } from "../routes";
 
 /** Returns "2:05" from 60 s up, else "12.0 s"; nothing for 0. */
 export function durationText(seconds: number): string {
