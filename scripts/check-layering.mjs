@@ -126,8 +126,8 @@ export function check(pictureText, files) {
   const picture = parsePicture(pictureText);
   const problems = [...picture.problems];
   for (const name of [...picture.uses.keys()].sort()) {
-    if (reach(picture, name).has(name)) problems.push(`layering.txt: ${name} may use itself through other folders`);
     const allowed = reach(picture, name);
+    if (allowed.has(name)) problems.push(`layering.txt: ${name} may use itself through other folders`);
     for (const other of picture.never.get(name) ?? []) {
       if (allowed.has(other)) problems.push(`layering.txt: ${name} may use ${other}, which it never may`);
     }
