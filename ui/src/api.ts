@@ -1,7 +1,7 @@
 // Calls to the program's JSON API, typed by the route map (routes.ts).
 
 import { token } from "./env";
-import type { Routes } from "./routes";
+import type { ByteRoutes, Routes } from "./routes";
 
 export const noResponse = "No response from the app. Is it still running?";
 
@@ -47,7 +47,7 @@ export async function apiCall<R extends Route>(route: R, ...[body, query]: CallA
 }
 
 /** Returns the address of a GET route that answers with bytes, with the token as "t". */
-export function tokenUrl(path: string, query: Record<string, string | number> = {}): string {
+export function tokenUrl<R extends keyof ByteRoutes>(path: R, query: ByteRoutes[R]): string {
   const q = new URLSearchParams({ t: token });
   for (const [k, v] of Object.entries(query)) q.set(k, String(v));
   return "/api/" + path + "?" + q.toString();

@@ -395,3 +395,9 @@ export interface Routes {
   "playout/output/close": { req: NoBody; answer: Ok };
   "playout/report": { req: OutputReport; answer: Ok };
 }
+
+/** The GET routes that answer with bytes (an image, a file), and the query each takes. */
+export interface ByteRoutes {
+  thumb: { path: string; at: string };
+  "preview/image": { id: number; page: number };
+}

@@ -1,7 +1,7 @@
 // Misspellings the page's type check must refuse: each call below fails to compile, and an
 // "@ts-expect-error" that finds no error fails the check itself. Never bundled.
 
-import { apiCall } from "./api";
+import { apiCall, tokenUrl } from "./api";
 
 export async function typos(): Promise<void> {
   // @ts-expect-error a route the program doesn't have
@@ -15,4 +15,6 @@ export async function typos(): Promise<void> {
   const info = await apiCall("info");
   // @ts-expect-error a misspelt member of an answer
   void info.verison;
+  // @ts-expect-error a misspelt member of a byte route's query
+  void tokenUrl("thumb", { path: "/videos/a.mp4", time: "2" });
 }
