@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { exitWithin, setup, startApp, toolCalls } from './lib/app.mjs';
-import { sleep } from './lib/wait.mjs';
+import { loadedLimit, sleep } from './lib/wait.mjs';
 import { xvfb } from './lib/xvfb.mjs';
 
 // Runs in the page once it has loaded: asks the program to open a link, so the test
@@ -47,7 +47,7 @@ describe('own window', () => {
   test('"/api/show" finds the own window and "/api/quit" closes it', async () => {
     assert.deepEqual((await app.api('/api/show')).json, { own: true });
     assert.deepEqual((await app.api('/api/quit')).json, { ok: true });
-    const end = await exitWithin(app, 5000);
+    const end = await exitWithin(app, loadedLimit);
     assert.deepEqual(end, { code: 0, signal: null });
   });
 });
