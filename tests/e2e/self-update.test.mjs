@@ -1,0 +1,137 @@
+// The self-update end to end: a copy of the test program in a temporary folder takes
+// an update from the fake service, swaps it in and starts it; downloads that don't
+// match are refused; a damaged pending update is not installed at start.
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import test from 'node:test';
+import zlib from 'node:zlib';
+
+import { exitWithin, setup, startApp, testBinary } from './lib/app.mjs';
+import { signToken, startFakeService } from './lib/fake-service.mjs';
+import { until } from './lib/wait.mjs';
+
+const sha256 = (b) => crypto.createHash('sha256').update(b).digest('hex');
+
+// Serves file gzipped as a signed 99.0.0 offer; over changes the offer's fields.
+async function offerFile(fake, file, over = {}) {
+  const gz = zlib.gzipSync(file);
+  const offer = { v: '99.0.0', n: '', d: 0, p: 'linux-amd64', z: gz.length, h: sha256(gz), ...over };
+  await fake.set({ feed: { update: signToken('LSU1', offer) }, file: gz.toString('base64') });
+}
+
+// The test program copied into a folder of its own, so it can replace itself.
+function copyProgram(dir) {
+  const exe = path.join(dir, 'program', 'lumastrider');
+  fs.mkdirSync(path.dirname(exe));
+  fs.copyFileSync(testBinary, exe);
+  fs.chmodSync(exe, 0o755);
+  return exe;
+}
+
+async function withCopy(fn) {
+  const { ns, dirs, cleanup } = await setup();
+  try {
+    const fake = await startFakeService(ns);
+    const exe = copyProgram(ns.dir);
+    await fn({ ns, dirs, fake, exe });
+  } finally {
+    await cleanup();
+  }
+}
+
+const feed = async (app) => (await app.api('/api/feed')).json;
+
+test('an update installed from the page replaces the program and starts it with the markers', { timeout: 60000 }, () =>
+  withCopy(async ({ ns, dirs, fake, exe }) => {
+    const envFile = path.join(ns.dir, 'env.txt');
+    const script = Buffer.from(`#!/bin/sh\nenv > '${envFile}.part' && mv '${envFile}.part' '${envFile}'\n`);
+    await offerFile(fake, script);
+    const app = await startApp(ns, dirs, { program: exe });
+    await app.api('/api/feed/check');
+    await until('the update ready', async () => (await feed(app)).updateReady);
+    assert.ok(fs.existsSync(path.join(dirs.app, 'update', 'pending.json')));
+
+    const installed = await app.api('/api/update/install');
+    assert.deepEqual(installed.json, { v: '99.0.0' });
+    await exitWithin(app, 5000);
+    assert.equal(sha256(fs.readFileSync(exe)), sha256(script));
+    assert.equal(sha256(fs.readFileSync(exe + '.old')), sha256(fs.readFileSync(testBinary)));
+    assert.equal(fs.existsSync(exe + '.new'), false);
+    assert.equal(fs.existsSync(path.join(dirs.app, 'update')), false);
+
+    await until('the new program to run', () => fs.existsSync(envFile));
+    const env = fs.readFileSync(envFile, 'utf8').split('\n');
+    assert.ok(env.includes(`LS_RESTART_TOKEN=${app.token}`), env.join('\n'));
+    assert.ok(env.includes('LS_UPDATED_FROM=1.29.0'));
+    assert.ok(env.includes('MOSAICOR_NO_BROWSER=1'));
+  }));
+
+test('a download that does not match the signed offer is refused', { timeout: 60000 }, () =>
+  withCopy(async ({ ns, dirs, fake, exe }) => {
+    const file = Buffer.from('#!/bin/sh\nexit 0\n');
+    const gz = zlib.gzipSync(file);
+    const app = await startApp(ns, dirs, { program: exe });
+    for (const [why, over] of [['size one short', { z: gz.length - 1 }], ['upper-case hash', { h: sha256(gz).toUpperCase() }]]) {
+      await offerFile(fake, file, over);
+      await app.api('/api/feed/check');
+      const f = await until(`the refusal (${why})`, async () => {
+        const s = await feed(app);
+        return s.updateError && s;
+      });
+      assert.equal(f.updateError, "The downloaded update didn't match what the server signed, so it wasn't used", why);
+      assert.equal(f.updateReady, false, why);
+      assert.deepEqual(fs.readdirSync(path.join(dirs.app, 'update')), [], why);
+      const refused = await app.api('/api/update/install');
+      assert.deepEqual(refused.json, { error: "there's no update ready to install" });
+    }
+    assert.equal(sha256(fs.readFileSync(exe)), sha256(fs.readFileSync(testBinary)));
+  }));
+
+test('a damaged pending update is not installed at start', { timeout: 60000 }, () =>
+  withCopy(async ({ ns, dirs, exe }) => {
+    const update = path.join(dirs.app, 'update');
+    const outside = path.join(ns.dir, 'elsewhere');
+    const inside = path.join(update, 'Lumastrider-99.0.0');
+    const body = '#!/bin/sh\nexit 0\n';
+    const cases = [
+      ['a file outside the update folder', outside, sha256(body), /names a file outside/],
+      ['a file whose hash differs', inside, sha256(body + 'x'), /damaged/],
+    ];
+    for (const [why, bin, binHash, logged] of cases) {
+      fs.mkdirSync(update, { recursive: true });
+      fs.writeFileSync(bin, body, { mode: 0o755 });
+      const pending = { v: '99.0.0', n: '', d: 0, p: 'linux-amd64', z: 1, h: 'a'.repeat(64), bin, binHash };
+      fs.writeFileSync(path.join(update, 'pending.json'), JSON.stringify(pending));
+      const app = await startApp(ns, dirs, { program: exe });
+      const lines = (await app.api('/api/log')).json.lines;
+      assert.ok(lines.some((l) => l.k === 'warn' && /^The downloaded update wasn't installed: /.test(l.s) && logged.test(l.s)),
+        `${why}: ${JSON.stringify(lines)}`);
+      assert.equal((await feed(app)).update, undefined, why);
+      assert.equal(sha256(fs.readFileSync(exe)), sha256(fs.readFileSync(testBinary)), why);
+      assert.equal(fs.existsSync(update), false, why);
+      await app.api('/api/quit');
+      await exitWithin(app, 10000);
+    }
+  }));
+
+test('a downloaded update installs at the next start', { timeout: 60000 }, () =>
+  withCopy(async ({ ns, dirs, fake, exe }) => {
+    const envFile = path.join(ns.dir, 'env.txt');
+    const script = Buffer.from(`#!/bin/sh\nenv > '${envFile}.part' && mv '${envFile}.part' '${envFile}'\n`);
+    await offerFile(fake, script);
+    const first = await startApp(ns, dirs, { program: exe });
+    await first.api('/api/feed/check');
+    await until('the update ready', async () => (await feed(first)).updateReady);
+    await first.api('/api/quit');
+    await exitWithin(first, 10000);
+
+    const second = await startApp(ns, dirs, { program: exe, wait: false });
+    assert.equal((await exitWithin(second, 10000)).code, 0);
+    assert.equal(sha256(fs.readFileSync(exe)), sha256(script));
+    await until('the new program to run', () => fs.existsSync(envFile));
+    const env = fs.readFileSync(envFile, 'utf8').split('\n');
+    assert.ok(env.includes('LS_UPDATED_FROM=1.29.0'), env.join('\n'));
+    assert.equal(env.some((l) => l.startsWith('LS_RESTART_TOKEN=')), false);
+  }));
