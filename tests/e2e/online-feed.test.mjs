@@ -4,22 +4,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
-import zlib from 'node:zlib';
-import crypto from 'node:crypto';
 
 import { root, setup, startApp, testBinary } from './lib/app.mjs';
-import { publicKey, signToken, startFakeService, tamper } from './lib/fake-service.mjs';
+import { publicKey, signedOffer, signToken, startFakeService, tamper } from './lib/fake-service.mjs';
 import { until } from './lib/wait.mjs';
 
 const PLATFORM = 'linux-amd64';
-
-// An offer for file (a Buffer, served gzipped) with fields changed by over.
-function offer(file, over = {}) {
-  const gz = zlib.gzipSync(file);
-  const o = { v: '99.0.0', n: 'Faster.', d: 1767225600, p: PLATFORM, z: gz.length,
-    h: crypto.createHash('sha256').update(gz).digest('hex'), ...over };
-  return { gz, token: signToken('LSU1', o) };
-}
+const offer = (file, over = {}) => signedOffer(file, { n: 'Faster.', ...over });
 
 // A program on the test settings with the fake service running beside it.
 async function withService(fn) {
@@ -40,8 +31,7 @@ test('the fake service signs with the key the test settings trust', () => {
 
 test('a signed newer offer for this platform downloads and becomes ready', { timeout: 60000 }, () =>
   withService(async ({ fake, app }) => {
-    const { gz, token } = offer(Buffer.from('#!/bin/sh\necho new\n'));
-    await fake.set({ feed: { update: token }, file: gz.toString('base64') });
+    await fake.set(offer(Buffer.from('#!/bin/sh\necho new\n')).state);
     const checked = await app.api('/api/feed/check');
     assert.equal(checked.status, 200, checked.body);
     assert.equal(checked.json.update.v, '99.0.0');

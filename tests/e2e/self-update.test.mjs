@@ -6,20 +6,15 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
-import zlib from 'node:zlib';
 
 import { exitWithin, setup, startApp, testBinary } from './lib/app.mjs';
-import { signToken, startFakeService } from './lib/fake-service.mjs';
+import { signedOffer, startFakeService } from './lib/fake-service.mjs';
 import { until } from './lib/wait.mjs';
 
 const sha256 = (b) => crypto.createHash('sha256').update(b).digest('hex');
 
-// Serves file gzipped as a signed 99.0.0 offer; over changes the offer's fields.
-async function offerFile(fake, file, over = {}) {
-  const gz = zlib.gzipSync(file);
-  const offer = { v: '99.0.0', n: '', d: 0, p: 'linux-amd64', z: gz.length, h: sha256(gz), ...over };
-  await fake.set({ feed: { update: signToken('LSU1', offer) }, file: gz.toString('base64') });
-}
+// Serves file as a signed 99.0.0 offer; over changes the offer's fields.
+const offerFile = (fake, file, over = {}) => fake.set(signedOffer(file, over).state);
 
 // The test program copied into a folder of its own, so it can replace itself.
 function copyProgram(dir) {
@@ -43,14 +38,28 @@ async function withCopy(fn) {
 
 const feed = async (app) => (await app.api('/api/feed')).json;
 
+// A stand-in update: a script that writes its environment to file and ends.
+const envScript = (file) => Buffer.from(`#!/bin/sh\nenv > '${file}.part' && mv '${file}.part' '${file}'\n`);
+
+// Checks now and waits until the offered update is downloaded.
+async function downloaded(app) {
+  await app.api('/api/feed/check');
+  await until('the update ready', async () => (await feed(app)).updateReady);
+}
+
+// Resolves the environment of the started update, once it has run.
+async function startedEnv(file) {
+  await until('the new program to run', () => fs.existsSync(file));
+  return fs.readFileSync(file, 'utf8').split('\n');
+}
+
 test('an update installed from the page replaces the program and starts it with the markers', { timeout: 60000 }, () =>
   withCopy(async ({ ns, dirs, fake, exe }) => {
     const envFile = path.join(ns.dir, 'env.txt');
-    const script = Buffer.from(`#!/bin/sh\nenv > '${envFile}.part' && mv '${envFile}.part' '${envFile}'\n`);
+    const script = envScript(envFile);
     await offerFile(fake, script);
     const app = await startApp(ns, dirs, { program: exe });
-    await app.api('/api/feed/check');
-    await until('the update ready', async () => (await feed(app)).updateReady);
+    await downloaded(app);
     assert.ok(fs.existsSync(path.join(dirs.app, 'update', 'pending.json')));
 
     const installed = await app.api('/api/update/install');
@@ -61,8 +70,7 @@ test('an update installed from the page replaces the program and starts it with 
     assert.equal(fs.existsSync(exe + '.new'), false);
     assert.equal(fs.existsSync(path.join(dirs.app, 'update')), false);
 
-    await until('the new program to run', () => fs.existsSync(envFile));
-    const env = fs.readFileSync(envFile, 'utf8').split('\n');
+    const env = await startedEnv(envFile);
     assert.ok(env.includes(`LS_RESTART_TOKEN=${app.token}`), env.join('\n'));
     assert.ok(env.includes('LS_UPDATED_FROM=1.29.0'));
     assert.ok(env.includes('MOSAICOR_NO_BROWSER=1'));
@@ -71,7 +79,7 @@ test('an update installed from the page replaces the program and starts it with 
 test('a download that does not match the signed offer is refused', { timeout: 60000 }, () =>
   withCopy(async ({ ns, dirs, fake, exe }) => {
     const file = Buffer.from('#!/bin/sh\nexit 0\n');
-    const gz = zlib.gzipSync(file);
+    const { gz } = signedOffer(file);
     const app = await startApp(ns, dirs, { program: exe });
     for (const [why, over] of [['size one short', { z: gz.length - 1 }], ['upper-case hash', { h: sha256(gz).toUpperCase() }]]) {
       await offerFile(fake, file, over);
@@ -119,19 +127,17 @@ test('a damaged pending update is not installed at start', { timeout: 60000 }, (
 test('a downloaded update installs at the next start', { timeout: 60000 }, () =>
   withCopy(async ({ ns, dirs, fake, exe }) => {
     const envFile = path.join(ns.dir, 'env.txt');
-    const script = Buffer.from(`#!/bin/sh\nenv > '${envFile}.part' && mv '${envFile}.part' '${envFile}'\n`);
+    const script = envScript(envFile);
     await offerFile(fake, script);
     const first = await startApp(ns, dirs, { program: exe });
-    await first.api('/api/feed/check');
-    await until('the update ready', async () => (await feed(first)).updateReady);
+    await downloaded(first);
     await first.api('/api/quit');
     await exitWithin(first, 10000);
 
     const second = await startApp(ns, dirs, { program: exe, wait: false });
     assert.equal((await exitWithin(second, 10000)).code, 0);
     assert.equal(sha256(fs.readFileSync(exe)), sha256(script));
-    await until('the new program to run', () => fs.existsSync(envFile));
-    const env = fs.readFileSync(envFile, 'utf8').split('\n');
+    const env = await startedEnv(envFile);
     assert.ok(env.includes('LS_UPDATED_FROM=1.29.0'), env.join('\n'));
     assert.equal(env.some((l) => l.startsWith('LS_RESTART_TOKEN=')), false);
   }));

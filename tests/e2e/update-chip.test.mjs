@@ -7,20 +7,15 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import zlib from 'node:zlib';
 
 import { withPage } from './browser.mjs';
 import { exitWithin, testBinary } from './lib/app.mjs';
-import { signToken, startFakeService } from './lib/fake-service.mjs';
+import { signedOffer, startFakeService } from './lib/fake-service.mjs';
 import { withApp } from './lib/inpage.mjs';
 
 const sha256 = (b) => crypto.createHash('sha256').update(b).digest('hex');
 
-function offer(file, over = {}) {
-  const gz = zlib.gzipSync(file);
-  const o = { v: '99.0.0', n: 'Faster starts.', d: 0, p: 'linux-amd64', z: gz.length, h: sha256(gz), ...over };
-  return { feed: { update: signToken('LSU1', o) }, file: gz.toString('base64') };
-}
+const offer = (file, over = {}) => signedOffer(file, { n: 'Faster starts.', ...over }).state;
 
 test('the update chip: checking, its answers, an update that fails, one that installs', { timeout: 120000 }, async () => {
   // A copy of the test program, so the install replaces the copy.

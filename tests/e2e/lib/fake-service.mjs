@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const BASES = [47650, 47651];
@@ -19,6 +20,17 @@ export function signToken(kind, payload) {
   const text = typeof payload === 'string' ? payload : JSON.stringify(payload);
   const head = `${kind}.${Buffer.from(text).toString('base64url')}`;
   return `${head}.${crypto.sign(null, Buffer.from(head), key).toString('base64url')}`;
+}
+
+// Returns a signed 99.0.0 update offer for this platform that serves file (a Buffer)
+// gzipped, with the offer's fields changed by over: {token, gz, state}, state being
+// what set() takes to offer it.
+export function signedOffer(file, over = {}) {
+  const gz = zlib.gzipSync(file);
+  const offer = { v: '99.0.0', n: '', d: 0, p: 'linux-amd64', z: gz.length,
+    h: crypto.createHash('sha256').update(gz).digest('hex'), ...over };
+  const token = signToken('LSU1', offer);
+  return { token, gz, state: { feed: { update: token }, file: gz.toString('base64') } };
 }
 
 // Returns token with its signature changed, so it is no longer genuine.
