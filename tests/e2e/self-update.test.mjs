@@ -3,6 +3,7 @@
 // match are refused; a damaged pending update is not installed at start.
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
@@ -140,4 +141,29 @@ test('a downloaded update installs at the next start', { timeout: 60000 }, () =>
     const env = await startedEnv(envFile);
     assert.ok(env.includes('LS_UPDATED_FROM=1.29.0'), env.join('\n'));
     assert.equal(env.some((l) => l.startsWith('LS_RESTART_TOKEN=')), false);
+  }));
+
+test('an install while videos are being made is refused and changes nothing', { timeout: 60000 }, () =>
+  withCopy(async ({ ns, dirs, fake, exe }) => {
+    await offerFile(fake, Buffer.from('#!/bin/sh\nexit 0\n'));
+    const app = await startApp(ns, dirs, { program: exe });
+    await downloaded(app);
+    const src = path.join(ns.dir, 'clip.mov');
+    spawnSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=s=64x32:r=10:d=1', '-c:v', 'mpeg4', src]);
+    const out = path.join(ns.dir, 'out');
+    fs.mkdirSync(out);
+    // Ten minutes of a large board: the job runs until it is cancelled.
+    const started = await app.api('/api/start', {
+      path: src, outDir: out, sizes: [{ w: 1920, h: 1080 }], options: { format: 'mov', fps: 30, duration: 600 },
+    });
+    assert.deepEqual(started.json, { ok: true });
+    await until('the job running', async () => (await app.api('/api/status')).json.running);
+
+    const refused = await app.api('/api/update/install');
+    assert.deepEqual(refused.json, { error: 'wait until the videos are finished, then restart' });
+    assert.equal(sha256(fs.readFileSync(exe)), sha256(fs.readFileSync(testBinary)));
+    assert.ok(fs.existsSync(path.join(dirs.app, 'update', 'pending.json')));
+    assert.equal(fs.existsSync(exe + '.old'), false);
+    assert.equal((await feed(app)).updateReady, true);
+    await app.api('/api/cancel');
   }));
