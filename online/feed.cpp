@@ -9,9 +9,8 @@
 
 #include "app/diag.h"
 #include "app/settings.h"
-#include "app/signed.h"
-#include "app/startup.h"
 #include "core/text.h"
+#include "online/offer.h"
 #include "online/server.h"
 #include "online/update.h"
 #include "screens/screens.h"
@@ -138,8 +137,6 @@ std::string hostName() {
 
 }  // namespace
 
-std::string platform() { return fmt::format("{}-{}", app::kOS, app::kArch); }
-
 std::string servicesOff() {
   if (parseBases(app::settings().onlineBases).empty()) return "Online services are off in this build";
   return {};
@@ -191,20 +188,6 @@ bool feedSoon(app::app& a, std::chrono::milliseconds minAge) {
   if (checked != 0 && nowMillis() - checked < minAge.count()) return false;
   kick().raise();
   return true;
-}
-
-core::Result<std::optional<app::updateInfo>> updateOffer(std::string_view token) {
-  auto payload = app::verifySigned("LSU1", token);
-  if (!payload) return core::failf("the update offer was {}", payload.error().message);
-  auto offer = core::json::decode<app::updateInfo>(*payload);
-  if (!offer) return std::unexpected(offer.error());
-  // Only the pending file carries where an update was unpacked.
-  offer->Bin.clear();
-  offer->BinHash.clear();
-  if (core::verCmp(offer->V, app::settings().version) <= 0 || offer->P != platform() || offer->H.size() != 64 ||
-      offer->Z <= 0)
-    return std::nullopt;
-  return std::optional(std::move(*offer));
 }
 
 core::Result<core::json::Value> suggest(std::string_view text) {

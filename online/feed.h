@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +13,6 @@
 #include "core/result.h"
 
 namespace online {
-
-// The platform word of update offers: this build's OS and CPU, "linux-amd64".
-std::string platform();
 
 // Returns why this build has no online services, or empty when it has them: a build
 // without a service address shows that as a plain state, not as a failure.
@@ -34,11 +30,6 @@ core::Result<> checkFeed(app::app& a);
 // Asks the feed task for a check unless the last one is younger than minAge; returns
 // whether it asked. Never waits.
 bool feedSoon(app::app& a, std::chrono::milliseconds minAge);
-
-// Checks a signed offer token ("LSU1"): the offer when it is newer than the running
-// version, for this platform, with a 64-character hash and a size; nothing for an
-// offer that doesn't apply; an error for a token that isn't genuine or doesn't decode.
-core::Result<std::optional<app::updateInfo>> updateOffer(std::string_view token);
 
 // The "/api/suggest" body: a board sent to the maker as a suggested preset.
 core::Result<core::json::Value> suggest(std::string_view body);

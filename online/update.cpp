@@ -20,7 +20,7 @@
 #include "core/fs.h"
 #include "core/proc.h"
 #include "core/text.h"
-#include "online/feed.h"
+#include "online/offer.h"
 #include "online/server.h"
 
 extern char** environ;
