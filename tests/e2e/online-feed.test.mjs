@@ -69,8 +69,10 @@ test('offers that do not apply are ignored; a tampered one is an update error', 
   }));
 
 test('an early check is asked for only when the last is 10 minutes old', { timeout: 60000 }, () =>
-  withService(async ({ app }) => {
-    await app.api('/api/feed/check');
+  withService(async ({ fake, app }) => {
+    // Before any check the task is asked, and checks at once after its first round.
+    assert.deepEqual((await app.api('/api/feed/soon')).json, { asked: true });
+    await until('two checks by the task', async () => (await fake.requests('/api/feed')).length >= 2);
     for (let i = 0; i < 2; i++) assert.deepEqual((await app.api('/api/feed/soon')).json, { asked: false });
   }));
 

@@ -49,9 +49,10 @@ export function publicKey() {
 
 // What the service answers; set by the test through "/_fake/set".
 // feed: the "/api/feed" reply {venues, update}; suggest: the "/api/suggest" reply;
-// file: the "/api/update/file" body as Base64; fail: per path, one of
-// {status, body} (a status with a text body), {notJson: true}, {delayMs}, {overCap: bytes}.
-const state = { feed: {}, suggest: { ok: true }, file: '', fail: {} };
+// file: the "/api/update/file" body as Base64; replies: per other path (the approval and
+// support routes), the JSON it answers; fail: per path, one of {status, body} (a status
+// with a text body), {notJson: true}, {delayMs}, {overCap: bytes}.
+const state = { feed: {}, suggest: { ok: true }, file: '', replies: {}, fail: {} };
 const requests = [];
 
 function send(res, status, body, type = 'application/json') {
@@ -87,6 +88,7 @@ async function answer(req, res, body) {
     if (!state.file) return send(res, 404, JSON.stringify({ error: 'no such update' }));
     return send(res, 200, Buffer.from(state.file, 'base64'), 'application/gzip');
   }
+  if (url in state.replies) return send(res, 200, JSON.stringify(state.replies[url]));
   return send(res, 404, JSON.stringify({ error: `no route ${url}` }));
 }
 
