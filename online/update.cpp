@@ -42,6 +42,7 @@ struct fileFd {
   }
   // Closes now and returns the close's error.
   core::Result<> close() {
+    if (fd < 0) return {};
     int f = std::exchange(fd, -1);
     if (::close(f) != 0) return core::fail(std::strerror(errno));
     return {};
@@ -141,6 +142,12 @@ core::Result<> download(app::app& a, const app::updateInfo& offer, const stdfs::
         copied += take;
         return copied < limit;
       });
+  if (!answer || answer->status != 200) {
+    // Nothing of the update came: no file stays behind.
+    (void)out.close();
+    std::error_code ec;
+    stdfs::remove(gz, ec);
+  }
   if (!answer) return core::fail("couldn't download the update. It will try again later");
   if (answer->status != 200) {
     auto e = core::json::decode<errorReply>(refusal);

@@ -95,6 +95,12 @@ test('a download that does not match the signed offer is refused', { timeout: 60
       const refused = await app.api('/api/update/install');
       assert.deepEqual(refused.json, { error: "there's no update ready to install" });
     }
+    // A refused download says why and leaves nothing behind.
+    await fake.set({ ...signedOffer(file).state, fail: { '/api/update/file': { status: 503, body: '' } } });
+    await app.api('/api/feed/check');
+    await until('the refused download', async () => /503/.test((await feed(app)).updateError ?? ''));
+    assert.equal((await feed(app)).updateError, "Couldn't download the update: 503 Service Unavailable");
+    assert.deepEqual(fs.readdirSync(path.join(dirs.app, 'update')), []);
     assert.equal(sha256(fs.readFileSync(exe)), sha256(fs.readFileSync(testBinary)));
   }));
 
