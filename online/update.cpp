@@ -199,7 +199,8 @@ core::Result<std::optional<app::updateInfo>> loadPending() {
   if (!pending) return core::failf("pending.json doesn't read: {}", pending.error().message);
   if (pending->V.empty() || pending->Bin.empty()) return core::fail("pending.json names no version or file");
   stdfs::path bin(pending->Bin);
-  if (!bin.is_absolute() || bin.parent_path() != *dir || bin.filename() == ".." || bin.filename() == ".")
+  if (pending->Bin.find('\0') != std::string::npos || !bin.is_absolute() || bin.parent_path() != *dir ||
+      bin.filename() == ".." || bin.filename() == ".")
     return core::failf("pending.json names a file outside {}", dir->string());
   if (!core::fs::isRegularFile(bin)) return core::failf("{} is missing", bin.string());
   if (pending->BinHash.size() != 64) return core::fail("pending.json has no hash of the file");

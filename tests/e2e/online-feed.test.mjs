@@ -1,6 +1,7 @@
 // The feed task against the fake online service: update offers, venue lists, the early
 // check, suggestions, the service failing; and the release build, which has no service.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
@@ -31,11 +32,18 @@ test('the fake service signs with the key the test settings trust', () => {
 
 test('a signed newer offer for this platform downloads and becomes ready', { timeout: 60000 }, () =>
   withService(async ({ fake, app }) => {
-    await fake.set(offer(Buffer.from('#!/bin/sh\necho new\n')).state);
+    const file = crypto.randomBytes(256 << 10);  // doesn't shrink, so it comes in pieces
+    await fake.set({ ...offer(file).state, fail: { '/api/update/file': { trickleMs: 3000 } } });
     const checked = await app.api('/api/feed/check');
     assert.equal(checked.status, 200, checked.body);
     assert.equal(checked.json.update.v, '99.0.0');
     assert.equal(checked.json.ownWindow, undefined);
+    // Half the file has come: the progress shows it.
+    const half = await until('the download half done', async () => {
+      const f = (await app.api('/api/feed')).json;
+      return f.updatePct > 0 && f;
+    });
+    assert.ok(half.updatePct < 1 && !half.updateReady, JSON.stringify(half));
     const ready = await until('the update ready', async () => {
       const f = (await app.api('/api/feed')).json;
       return f.updateReady && f;

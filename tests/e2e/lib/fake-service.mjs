@@ -51,7 +51,8 @@ export function publicKey() {
 // feed: the "/api/feed" reply {venues, update}; suggest: the "/api/suggest" reply;
 // file: the "/api/update/file" body as Base64; replies: per other path (the approval and
 // support routes), the JSON it answers; fail: per path, one of {status, body} (a status
-// with a text body), {notJson: true}, {delayMs}, {overCap: bytes}.
+// with a text body), {notJson: true}, {delayMs}, {overCap: bytes}, {trickleMs} (the update
+// file's first half, then the rest that much later).
 const state = { feed: {}, suggest: { ok: true }, file: '', replies: {}, fail: {} };
 const requests = [];
 
@@ -86,7 +87,12 @@ async function answer(req, res, body) {
   if (url === '/api/suggest') return send(res, 200, JSON.stringify(state.suggest));
   if (url === '/api/update/file') {
     if (!state.file) return send(res, 404, JSON.stringify({ error: 'no such update' }));
-    return send(res, 200, Buffer.from(state.file, 'base64'), 'application/gzip');
+    const file = Buffer.from(state.file, 'base64');
+    if (!fail?.trickleMs) return send(res, 200, file, 'application/gzip');
+    res.writeHead(200, { 'Content-Type': 'application/gzip', 'Content-Length': file.length });
+    res.write(file.subarray(0, file.length >> 1));
+    await new Promise((r) => setTimeout(r, fail.trickleMs));
+    return res.end(file.subarray(file.length >> 1));
   }
   if (url in state.replies) return send(res, 200, JSON.stringify(state.replies[url]));
   return send(res, 404, JSON.stringify({ error: `no route ${url}` }));
