@@ -129,6 +129,8 @@ test('the service failing: its errors, a closed base, an answer over the cap', {
       assert.match(r.json.error, want);
       assert.equal((await app.api('/api/feed')).json.checkError, r.json.error);
     }
+    // The answer's bytes stay out of the log: it may carry tokens.
+    assert.doesNotMatch(JSON.stringify((await app.api('/api/log')).json.lines), /xxxxxxxx|this is not/);
     await fake.set({ fail: {} });
     await fake.close(47650);
     const ok = await app.api('/api/feed/check');
