@@ -190,7 +190,7 @@ core::Result<stdfs::path> updateDir() {
 
 core::Result<std::optional<app::updateInfo>> loadPending() {
   auto dir = updateDir();
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return std::nullopt;  // no configuration folder: nothing can be pending
   std::error_code ec;
   if (!stdfs::exists(*dir / "pending.json", ec)) return std::nullopt;
   auto text = core::fs::readBounded(*dir / "pending.json", 1 << 20);
