@@ -48,6 +48,17 @@ async function downloaded(app) {
   await until('the update ready', async () => (await feed(app)).updateReady);
 }
 
+// Starts the copy with a stand-in update offered and waits until it is downloaded;
+// resolves {envFile, script, app}.
+async function readyCopy(ns, dirs, fake, exe) {
+  const envFile = path.join(ns.dir, 'env.txt');
+  const script = envScript(envFile);
+  await offerFile(fake, script);
+  const app = await startApp(ns, dirs, { program: exe });
+  await downloaded(app);
+  return { envFile, script, app };
+}
+
 // Resolves the environment of the started update, once it has run.
 async function startedEnv(file) {
   await until('the new program to run', () => fs.existsSync(file));
@@ -56,11 +67,7 @@ async function startedEnv(file) {
 
 test('an update installed from the page replaces the program and starts it with the markers', { timeout: 60000 }, () =>
   withCopy(async ({ ns, dirs, fake, exe }) => {
-    const envFile = path.join(ns.dir, 'env.txt');
-    const script = envScript(envFile);
-    await offerFile(fake, script);
-    const app = await startApp(ns, dirs, { program: exe });
-    await downloaded(app);
+    const { envFile, script, app } = await readyCopy(ns, dirs, fake, exe);
     assert.ok(fs.existsSync(path.join(dirs.app, 'update', 'pending.json')));
 
     const installed = await app.api('/api/update/install');
@@ -133,11 +140,7 @@ test('a damaged pending update is not installed at start', { timeout: 60000 }, (
 
 test('a downloaded update installs at the next start', { timeout: 60000 }, () =>
   withCopy(async ({ ns, dirs, fake, exe }) => {
-    const envFile = path.join(ns.dir, 'env.txt');
-    const script = envScript(envFile);
-    await offerFile(fake, script);
-    const first = await startApp(ns, dirs, { program: exe });
-    await downloaded(first);
+    const { envFile, script, app: first } = await readyCopy(ns, dirs, fake, exe);
     await first.api('/api/quit');
     await exitWithin(first, 10000);
 
