@@ -71,3 +71,13 @@ test('the update chip: checking, its answers, an update that fails, one that ins
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test('in the release build "Check for updates" says the online services are off', { timeout: 60000 }, () =>
+  withApp(({ browser, page: url }) => withPage(browser, 'update chip off', async (page) => {
+    await page.goto(url);
+    await page.click('#helpBtn');
+    await page.click('#helpUpdates');
+    const chip = page.locator('#updChip:visible', { hasText: 'Online services are off in this build' });
+    await chip.waitFor();
+    assert.equal(await chip.evaluate((n) => n.classList.contains('warn')), false);
+  })));
