@@ -13,6 +13,7 @@ core::json::Value toJSON(const updateInfo& u) {
       .put("z", u.Z)
       .put("h", u.H)
       .omitEmpty("bin", u.Bin)
+      .omitEmpty("binHash", u.BinHash)
       .done();
 }
 
@@ -24,6 +25,7 @@ void fromJSON(const core::json::Reader& r, updateInfo& u) {
   r("z", u.Z);
   r("h", u.H);
   r("bin", u.Bin);
+  r("binHash", u.BinHash);
 }
 
 core::json::Value toJSON(const feedStatus& f) {
@@ -41,6 +43,7 @@ core::json::Value toJSON(const feedStatus& f) {
       .omitEmpty("checked", f.Checked)
       .omitEmpty("checkError", f.CheckError)
       .omitEmpty("ownWindow", f.OwnWindow)
+      .omitEmpty("servicesOff", f.ServicesOff)
       .done();
 }
 
@@ -53,7 +56,10 @@ feedStatus feedBoard::snapshot() const {
   std::lock_guard lock(mu_);
   feedStatus s = status_;
   s.Version = settings().version;
-  if (s.Update) s.Update->Bin.clear();
+  if (s.Update) {
+    s.Update->Bin.clear();
+    s.Update->BinHash.clear();
+  }
   return s;
 }
 

@@ -22,6 +22,9 @@ struct updateInfo {
   int64_t Z = 0;    // "z": size of the gzip file
   std::string H;    // "h": SHA-256 of the gzip file
   std::string Bin;  // "bin": the unpacked executable; omitted when empty
+  // "binHash": SHA-256 of the unpacked executable, checked again before it is swapped
+  // in; omitted when empty. Bin and BinHash live only in the pending file.
+  std::string BinHash;
 };
 core::json::Value toJSON(const updateInfo& u);
 void fromJSON(const core::json::Reader& r, updateInfo& u);
@@ -40,6 +43,9 @@ struct feedStatus {
   int64_t Checked = 0;  // omitted when 0
   std::string CheckError;  // omitted when empty
   bool OwnWindow = false;  // omitted when false; set only by "/api/feed"
+  // Why this build has no online services ("servicesOff"); omitted when empty. Set once
+  // at start, so the page shows a plain state instead of failing at every action.
+  std::string ServicesOff;
 };
 core::json::Value toJSON(const feedStatus& f);
 
@@ -49,7 +55,8 @@ class feedBoard {
   // Runs change once on the feed status under the feed lock. Lock order: the
   // saved-screens lock before the feed lock; the log's lock after it.
   void set(const std::function<void(feedStatus&)>& change);
-  // Returns a copy of the feed status with "version" filled in and "bin" removed.
+  // Returns a copy of the feed status with "version" filled in and "bin" and "binHash"
+  // removed.
   feedStatus snapshot() const;
 
  private:

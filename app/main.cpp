@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,11 +30,15 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "core/text.h"
 #include "design/folders.h"
 #include "design/routes.h"
 #include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
+#include "online/feed.h"
+#include "online/routes.h"
+#include "online/update.h"
 #include "patterns/request.h"
 #include "patterns/routes.h"
 #include "playlists/files.h"
@@ -111,6 +116,21 @@ int main(int argc, char** argv) {
   const bool updateRestart = !restartToken.empty();
   std::string updatedFrom = app::envValue("LS_UPDATED_FROM");
 
+  // A restart from a version that had no own window may move the open page into it once
+  // the page's settings have arrived.
+  std::unique_ptr<app::UiHost> host;
+  bool windowSwitch = false;
+  if (updateRestart && !updatedFrom.empty() && core::verCmp(updatedFrom, "1.9.0") < 0 &&
+      app::envSet("MOSAICOR_NO_BROWSER") && !app::envSet("LUMASTRIDER_BROWSER")) {
+    host = app::gtkHost();
+    windowSwitch = host->available().has_value();
+    if (windowSwitch) ::unsetenv("MOSAICOR_NO_BROWSER");
+  }
+
+  // A downloaded update is installed before anything else looks at the port.
+  std::string installError;
+  if (!updateRestart && online::installPendingUpdate(installError)) app::exitProcess(0);
+
   // Hand over to a running instance.
   if (!updateRestart) {
     if (auto hello = app::askHello(app::kPort, 2s); hello && hello->App == app::kProduct && !hello->URL.empty()) {
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
   design::addDesignRoutes(routes, *a);
   playlists::playlistRoutes(routes, *a);
   playout::addPlayoutRoutes(routes, *a);
+  online::addOnlineRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 
@@ -164,6 +185,14 @@ int main(int argc, char** argv) {
       }).detach();
     }
   }
+  if (!installError.empty()) a->feed.set([&](app::feedStatus& f) { f.UpdateError = installError; });
+  if (auto pending = online::readPending(); pending && core::verCmp(pending->V, s.version) > 0) {
+    a->feed.set([&](app::feedStatus& f) {
+      f.Update = *pending;
+      f.UpdateReady = true;
+    });
+  }
+  online::startFeed(*a);
   app::logf(app::kInfo, "ffmpeg: {}", ffmpeg);
   if (ffmpegHap != ffmpeg) app::logf(app::kInfo, "ffmpeg for HAP: {}", ffmpegHap);
   std::thread([ffmpeg] { app::ffmpegVersion(ffmpeg); }).detach();
@@ -182,8 +211,9 @@ int main(int argc, char** argv) {
       auto r = server.serve();
       fatal(r ? "the server stopped" : r.error().message);
     }).detach();
+    if (windowSwitch) a->prefsPosted.wait(8s);
     if (!app::envSet("LUMASTRIDER_BROWSER")) {
-      auto host = app::gtkHost();
+      if (!host) host = app::gtkHost();
       app::WindowDeps deps{[a] { return a->jobRunning(); }, playout::playoutLive, [a] { return a->stopJob(); },
                            app::openBrowser};
       if (app::runWindow(*a, *host, pageAddress + "&w=1", deps)) app::exitProcess(0);

@@ -267,6 +267,11 @@ std::string thousands(uint64_t n) {
   return out;
 }
 
+std::string upperFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 int verCmp(std::string_view a, std::string_view b) {
   auto parts = [](std::string_view s) {
     std::vector<std::string_view> out;

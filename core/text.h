@@ -75,6 +75,10 @@ std::vector<std::string> splitLines(std::string_view text);
 // Returns s lower-cased with full Unicode case mapping, as JavaScript's toLowerCase() does.
 std::string unicodeLower(std::string_view s);
 
+// Returns text with its first byte upper-cased when it is an ASCII letter: error texts
+// shown to the user.
+std::string upperFirst(std::string text);
+
 // Returns a copy of s with ASCII letters lower-cased.
 std::string asciiLower(std::string_view s);
 

@@ -107,6 +107,11 @@ std::unexpected<core::Error> serverLink::notReadyForApprovals(const core::Error&
   return std::unexpected(e);
 }
 
+core::Error serverLink::withoutBody(core::Error e) {
+  if (size_t cut = e.message.find("; last read:"); cut != std::string::npos) e.message.resize(cut);
+  return e;
+}
+
 std::vector<std::string> serverLink::serverList() const {
   std::vector<std::string> out;
   std::string good = lastGoodBase();

@@ -58,7 +58,7 @@ class serverLink {
     auto body = postServer(path, request, maxBytes);
     if (!body) return std::unexpected(body.error());
     auto got = core::json::decode<Reply>(*body);
-    if (!got) return std::unexpected(got.error());
+    if (!got) return std::unexpected(withoutBody(got.error()));
     reply = std::move(*got);
     return {};
   }
@@ -81,6 +81,9 @@ class serverLink {
 
  private:
   static std::unexpected<core::Error> notReadyForApprovals(const core::Error& e);
+  // Returns a decoding error without the answer's bytes that the parser quotes: the
+  // answer may carry tokens, which are never logged.
+  static core::Error withoutBody(core::Error e);
 
   std::vector<std::string> entries_;
   const httpClient& service_;

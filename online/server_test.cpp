@@ -154,6 +154,7 @@ TEST(ServerLink, AnswersOfPostServer) {
       {"answer exactly at the cap", "200 OK", R"({"v":3})", 7, ""},
       {"answer beyond the cap", "200 OK", R"({"v":3,"pad":")" + std::string(64 << 10, 'x') + "\"}", 7, "*"},
       {"answer of the wrong shape", "200 OK", R"({"v": "three"})", kFeedReplyCap, "*"},
+      {"answer cut inside a token", "200 OK", R"({"v":3,"update":"LSU1.secretsecretsecret"})", 30, "*"},
   };
   requestLog log;
   standIn s("s", log);
@@ -169,6 +170,7 @@ TEST(ServerLink, AnswersOfPostServer) {
     } else if (r.wantError == "*") {
       ASSERT_FALSE(got);
       EXPECT_THAT(got.error().message, ::testing::Not(HasSubstr("Lumastrider server")));
+      EXPECT_THAT(got.error().message, ::testing::Not(HasSubstr("secret")));  // tokens are never logged
     } else {
       ASSERT_FALSE(got);
       EXPECT_EQ(got.error().message, r.wantError);

@@ -14,7 +14,7 @@ const deep = (name) => name.startsWith('deep-');
 const bodyRoutes = [
   '/api/probe', '/api/start', '/api/screens/save', '/api/batch/pick', '/api/batch/check', '/api/batch/start',
   '/api/batch/fulllength', '/api/pattern/start', '/api/pattern/preview', '/api/reveal', '/api/open-link',
-  '/api/prefs', '/api/preview', '/api/preview/save', '/api/log',
+  '/api/prefs', '/api/preview', '/api/preview/save', '/api/log', '/api/suggest',
 ];
 
 describe('malformed JSON', () => {

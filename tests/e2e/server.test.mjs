@@ -77,7 +77,7 @@ describe('local API server', () => {
   });
 
   test('routes of parts not built yet answer their error as JSON', async () => {
-    for (const r of ['/api/approval/list', '/api/feed/check', '/api/support/send']) {
+    for (const r of ['/api/approval/list', '/api/support/preview', '/api/support/send']) {
       const res = await app.api(r);
       assert.equal(res.status, 400, r);
       assert.equal(res.headers['content-type'], 'application/json');
@@ -127,7 +127,10 @@ describe('local API server', () => {
   test('/api/show and /api/feed without the own window', async () => {
     assert.deepEqual((await app.api('/api/show')).json, { own: false });
     const feed = await app.api('/api/feed');
-    assert.deepEqual(feed.json, { version: '1.29.0', screensRev: 0, venuesRev: 0, updateReady: false });
+    assert.deepEqual(feed.json, {
+      version: '1.29.0', screensRev: 0, venuesRev: 0, updateReady: false,
+      servicesOff: 'Online services are off in this build',
+    });
   });
 
   // Sends bytes as they stand (Node's client refuses a NUL or a second Host) and

@@ -13,6 +13,7 @@ import { wireLinks } from "./links";
 import { sections, setMode, wireModes } from "./modes";
 import { getSetting, mirrorSettings, takeOverStored } from "./settings";
 import { showVersion, wireTopBar } from "./topbar";
+import { wireUpdates } from "./update";
 
 // The program's stored copy of the settings comes first: nothing may read a setting before it.
 takeOverStored(byId("lsPrefs").textContent ?? "");
@@ -21,6 +22,7 @@ mirrorSettings();
 for (const s of sections) s.restore?.();
 wireBanner();
 wireTopBar();
+wireUpdates();
 wireModes();
 wireLinks();
 wireLifecycle();

@@ -197,13 +197,26 @@ export interface LogAnswer { lines: LogLine[] | null; last: number }
 
 export interface Info { copyright: string; fileManager: string; version: string }
 
+/** An update offer as the online service signs it. */
+export interface UpdateInfo { v: string; n: string; d: number; p: string; z: number; h: string }
+
 /** The online services' status (updates, venue list, own window). */
 export interface FeedStatus {
-  ownWindow?: boolean;
+  version?: string;
   screensRev?: number;
+  venuesRev?: number;
   venueNote?: string;
   venueNoteAt?: number;
-  [more: string]: unknown;
+  update?: UpdateInfo;
+  updateReady?: boolean;
+  updatePct?: number;
+  updateError?: string;
+  updated?: string;
+  checked?: number;
+  checkError?: string;
+  ownWindow?: boolean;
+  /** Why this build has no online services; absent when it has them. */
+  servicesOff?: string;
 }
 
 // Playlists.
@@ -353,8 +366,9 @@ export interface Routes {
   log: { req: { since: number }; answer: LogAnswer };
   prefs: { req: Record<string, string>; answer: Ok };
   feed: { req: NoBody; answer: FeedStatus };
-  "feed/soon": { req: NoBody; answer: Ok };
+  "feed/soon": { req: NoBody; answer: { asked: boolean } };
   "feed/check": { req: NoBody; answer: FeedStatus };
+  "update/install": { req: NoBody; answer: { v: string } };
 
   screens: { req: NoBody; answer: ScreensDoc };
   "screens/save": { req: { screens: Screen[] }; answer: Ok };

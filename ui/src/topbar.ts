@@ -1,9 +1,8 @@
-// The top bar: product name and version, the section switch (modes.ts), the update chip's slot,
+// The top bar: product name and version, the section switch (modes.ts), the update chip (update.ts),
 // Approvals, the Help menu and Quit (lifecycle.ts).
 
 import { dialogs } from "./dialogs";
 import { byId } from "./dom";
-import { checkNow } from "./feed";
 import { addMenu } from "./menus";
 
 /** Shows the version line under the product name. */
@@ -29,7 +28,6 @@ function wireHelp(): void {
   list.addEventListener("click", () => setOpen(false));
   byId<HTMLAnchorElement>("guideLink").href = LS_GUIDE_URL;
   byId("helpSupport").addEventListener("click", () => dialogs.support());
-  byId("helpUpdates").addEventListener("click", checkNow);
 }
 
 export function wireTopBar(): void {

@@ -13,6 +13,9 @@ import { loadedLimit, sleep } from './wait.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../../..');
 export const binary = path.join(root, 'build', 'lumastrider');
+// The program built on the test settings: it trusts the test key and asks the fake
+// online service (lib/fake-service.mjs) on its two loopback bases.
+export const testBinary = path.join(root, 'build', 'lumastrider-test');
 export const fakeBin = path.join(here, '..', 'fake-bin');
 export const slowFFmpeg = path.join(here, 'slow-ffmpeg');
 export const PORT = 47613;
@@ -113,10 +116,10 @@ export async function waitForCalls(dirs, name, count = 1) {
 
 // Runs the program in ns. env replaces variables (undefined removes one); with
 // fakeTools the fake desktop tools come first on PATH; nofile sets its soft limit of
-// open descriptors (a number) or both limits ("soft:hard"); cwd is its working folder.
-// Resolves once the program has said where it serves and answers there (wait: false
+// open descriptors (a number) or both limits ("soft:hard"); cwd is its working folder;
+// program is the executable to run (the release build by default). Resolves once the program has said where it serves and answers there (wait: false
 // resolves at once).
-export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile, cwd } = {}) {
+export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = false, wait = true, nofile, cwd, program = binary } = {}) {
   const fullEnv = { ...dirs.env };
   if (fakeTools) fullEnv.PATH = `${fakeBin}:${fullEnv.PATH}`;
   for (const [k, v] of Object.entries(env)) {
@@ -124,7 +127,7 @@ export async function startApp(ns, dirs, { args = [], env = {}, fakeTools = fals
     else fullEnv[k] = v;
   }
   const limit = typeof nofile === 'string' ? nofile : `${nofile}:`;
-  const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${limit}`, binary, ...args]] : [binary, args];
+  const [cmd, argv] = nofile ? ['prlimit', [`--nofile=${limit}`, program, ...args]] : [program, args];
   const proc = ns.spawn(cmd, argv, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], cwd });
   const run = { proc, stdout: '', stderr: '' };
   proc.stdout.on('data', (d) => { run.stdout += d; });

@@ -2,6 +2,7 @@
 
 import { apiCall } from "../api";
 import { el, replace, scrollIntoViewClear } from "../dom";
+import { lastFeed } from "../feed";
 import { checkLabel } from "./boardeditor";
 import { atLeast, fileOptions, label, numberField, rateOptions, selectField, smallButton, textField } from "./fields";
 import { job } from "./job";
@@ -84,7 +85,10 @@ function saveForm(slot: Screen, i: number, close: () => void): Node[] {
   const name = el("input", { type: "text", placeholder: "Screen name" });
   name.value = slot.screen;
   const send = el("input", { type: "checkbox" });
-  send.checked = true;
+  // A build without online services can't send: the box says so instead of failing each save.
+  const off = String(lastFeed()?.servicesOff ?? "");
+  send.checked = !off;
+  send.disabled = !!off;
   const noteField = el("input", { type: "text", placeholder: "A note for us (optional)" });
   const save = async () => {
     const v = venue.value.trim();
@@ -116,7 +120,7 @@ function saveForm(slot: Screen, i: number, close: () => void): Node[] {
   };
   return [
     el("div", { class: "picker-editrow" }, venue, name),
-    el("label", {}, send, "Also send this size to us to consider for everyone’s list"),
+    el("label", { title: off }, send, "Also send this size to us to consider for everyone’s list", off && el("span", { class: "hint", text: ` (${off})` })),
     noteField,
     el("div", {}, smallButton("Save", () => void save()), smallButton("Cancel", close)),
   ];
