@@ -2,6 +2,7 @@
 // columns (`renderSpan`), the canvas kept in strips (`layerStrips`) and copied with wrap-around.
 
 import { layerAnimState } from "./anim";
+import { setMotionDoc } from "./beats";
 import { layerCopies, layerReach } from "./copies";
 import { drawLayer, layerMatrix } from "./draw";
 import { applyEffects } from "./effects";
@@ -73,6 +74,7 @@ function ownOffset(layer: DesignLayer, W: number, info: FrameInfo): number {
 /** Paints the background and every layer over canvas columns x0..x1 at moment t. */
 export function renderSpan(ctx: Ctx, doc: DesignDoc, x0: number, x1: number, t: number, info: FrameInfo | null = null): void {
   const { w: W, h: H } = doc;
+  setMotionDoc(doc);
   paintBackground(ctx, doc, x0, x1);
   const venue = doc.canvas === "ribbons";
   for (const layer of doc.layers) {

@@ -1,7 +1,7 @@
 // The design document (`designDoc`): its default, its normalisation, the legacy clip length,
 // rescaling, and the file name it saves under.
 
-import { fxTypes } from "./effects";
+import { fxTypes } from "./fxtypes";
 import { normalizeFill } from "./fill";
 import { normalizeLayer } from "./layer";
 import type { DesignDoc, DesignFx, KeptFont, Marker } from "./types";
@@ -18,6 +18,21 @@ const timecodeText = /^\s*\d{1,2}\s*[:;.]\s*\d{1,2}\s*[:;.]\s*\d{1,2}\s*[:;.]\s*
 /** Whether a text reads as a timecode (four groups of one or two digits). */
 export function isTimecode(v: unknown): v is string {
   return typeof v === "string" && timecodeText.test(v);
+}
+
+/** The four numbers of a timecode text. */
+export function timecodeGroups(text: string): number[] {
+  return text.trim().split(/\s*[:;.]\s*/).map(Number);
+}
+
+/**
+ * Whether a timecode can start a clip: it reads as one and its hours, minutes and seconds are
+ * on a clock, as the converter and Batch need them later.
+ */
+export function isValidTimecode(v: unknown): v is string {
+  if (!isTimecode(v)) return false;
+  const [hh, mm, ss] = timecodeGroups(v);
+  return hh <= 23 && mm <= 59 && ss <= 59;
 }
 
 /** The default design, normalised; font is the text layer's family. */
@@ -111,7 +126,7 @@ export function normalizeDoc(v: unknown): DesignDoc {
     fonts: normalizeFonts(s.fonts),
     fx: normalizeFx(s.fx),
     tempo: { bpm: numIn(tempo.bpm, 20, 300, 120), first: Math.max(0, num(tempo.first, 0)), on: bool(tempo.on, false) },
-    tc: { on: bool(tc.on, false), start: isTimecode(tc.start) ? tc.start : "10:00:00:00", fromMusic: bool(tc.fromMusic, false) },
+    tc: { on: bool(tc.on, false), start: isValidTimecode(tc.start) ? tc.start : "10:00:00:00", fromMusic: bool(tc.fromMusic, false) },
     marks: normalizeMarks(s.marks),
   };
   if (doc.canvas === "ribbons" && doc.mode === "names") doc.mode = "static";

@@ -1,6 +1,6 @@
 // A layer's common keys: normalisation, and the tests drawing makes of them.
 
-import { animTypes } from "./anim";
+import { animTypes } from "./animtypes";
 import { blendKeys } from "./blend";
 import { kinds } from "./layers/kinds";
 import type { Adjust, Crop, DesignLayer, LayerType, Transform } from "./types";
