@@ -2,12 +2,14 @@
 // its own clock.
 
 import { el } from "../dom";
+import { currentAnalysis, tcRate } from "./beats";
 import { designFps, previewFrame, timeText } from "./clock";
 import { drawTileFrame, stripWidth } from "./compose";
 import { hasOwnScroll, isAnimated } from "./controls";
 import { editor } from "./editor";
 import { scrollOffset } from "./scroll";
 import { refreshStage } from "./stage";
+import { clipTimecode } from "./timecode";
 
 const play = el("button", { type: "button", id: "dPlay", text: "❚❚ Pause" });
 const scrub = el("input", { type: "range", id: "dScrub", min: 0, max: 30, step: 0.02, value: 0 });
@@ -20,6 +22,17 @@ const tile = document.createElement("canvas");
 
 let frameRequest = 0;
 let shown: () => boolean = () => true;
+const framers: ((t: number, playing: boolean) => void)[] = [];
+
+/** Runs fn after each preview frame with its moment (the music strip, the sound, the timecode). */
+export function onPreviewFrame(fn: (t: number, playing: boolean) => void): void {
+  framers.push(fn);
+}
+
+/** Whether the designer is on screen. */
+export function previewShown(): boolean {
+  return shown();
+}
 
 function moves(): boolean {
   return editor.doc.mode === "scrolling" || isAnimated(editor.doc);
@@ -60,13 +73,42 @@ function drawFrame(): void {
   bar.hidden = !moves();
   scrub.max = String(doc.loop);
   scrub.value = String(t);
-  time.textContent = timeText(t, doc.loop);
+  time.textContent = timeText(t, doc.loop) + (doc.tc.on ? ` · TC ${clipTimecode(doc.tc.start, t, tcRate(currentAnalysis()))}` : "");
+  for (const fn of framers) fn(t, clock.playing);
 }
 
 function loop(): void {
   frameRequest = 0;
   drawFrame();
   if (moves() && editor.clock.playing && shown()) frameRequest = requestAnimationFrame(loop);
+}
+
+/** Plays from a little before t, so what starts there is seen. */
+export function playNear(t: number): void {
+  editor.clock.playNear(performance.now(), t, editor.doc.loop);
+  setPlayText();
+  startPreview();
+}
+
+/** Shows moment t: playing on from there, or paused there. */
+export function seekTo(t: number): void {
+  const { clock } = editor;
+  if (clock.playing) {
+    clock.pausedAt = t;
+    clock.play(performance.now());
+  } else clock.scrub(t);
+  if (frameRequest) cancelAnimationFrame(frameRequest);
+  frameRequest = 0;
+  startPreview();
+}
+
+/** Pauses at t. */
+export function pauseAt(t: number): void {
+  editor.clock.scrub(t);
+  setPlayText();
+  if (frameRequest) cancelAnimationFrame(frameRequest);
+  frameRequest = 0;
+  startPreview();
 }
 
 /** Starts the preview loop (or draws the one frame of a design that doesn't move). */

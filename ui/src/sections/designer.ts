@@ -3,17 +3,22 @@
 
 import "../designer/designer.css";
 import { el } from "../dom";
+import { animationCard } from "../designer/animeditor";
 import { buildPanel, refreshBuild } from "../designer/buildpanel";
 import { centreMarked } from "../designer/centre";
 import { docBar } from "../designer/docbar";
 import { editor, loadStored, onRebuild, onRedraw, rebuild, redraw, stepHistory } from "../designer/editor";
 import { fileBar } from "../designer/filebar";
+import { fxPanel } from "../designer/fxeditor";
 import { onKeptFontLoaded } from "../designer/keptfonts";
+import { musicPanel } from "../designer/musicpanel";
+import { drawMusicStrip, musicStrip } from "../designer/musicstrip";
 import { onPictureReady } from "../designer/pictures";
-import { previewParts, startPreview } from "../designer/preview";
+import { onPreviewFrame, previewParts, previewShown, startPreview } from "../designer/preview";
 import { dropPictures, forgetLooks } from "../designer/raster";
 import { refreshStage, stageParts } from "../designer/stage";
 import { dropLayouts } from "../designer/textlayout";
+import { syncSound } from "../designer/track";
 import type { Section } from "../section";
 
 const hint = el("p", { class: "hint" });
@@ -71,9 +76,18 @@ export const designer: Section = {
         : "Design the venue’s whole ribbons, end to end. Each ribbon is built as its own file, still or scrolling from one into the next.";
     });
     host.append(
-      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), ...stageParts(), ...previewParts(shown)),
+      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), ...stageParts(), ...previewParts(shown), musicStrip()),
       el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar()),
+      animationCard(), fxPanel(), musicPanel(),
       buildPanel());
+    onPreviewFrame((t, playing) => {
+      drawMusicStrip(t);
+      syncSound(editor.doc, t, playing, previewShown());
+    });
+    // Leaving the designer stops the preview loop, so the sound is paused here.
+    new MutationObserver(() => {
+      if (!shown()) syncSound(editor.doc, 0, false, false);
+    }).observe(document.body, { attributes: true, attributeFilter: ["class"] });
     document.addEventListener("keydown", (e) => keys(host, e));
     onPictureReady(redrawSoon);
     onKeptFontLoaded(redrawSoon);

@@ -1,0 +1,117 @@
+// The designer's music, timecode, markers, animations and effects in Chromium against the
+// real program: tracks added through the file picker and played with the preview, beat
+// flashes probed on paused frames, timecode and cue-list refusals.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import { typeInto, withPage } from './browser.mjs';
+import { openWithDesign } from './lib/designer.mjs';
+import { withApp } from './lib/inpage.mjs';
+
+function ffmpeg(...args) {
+  const r = spawnSync('ffmpeg', ['-v', 'error', '-y', ...args]);
+  assert.equal(r.status, 0, String(r.stderr));
+}
+
+// An 8 s click track at 120 BPM: a short 1 kHz burst every half second.
+function clickTrack(file) {
+  ffmpeg('-f', 'lavfi', '-i', "aevalsrc='if(lt(mod(t,0.5),0.03),sin(2*PI*1000*t),0)':s=48000:d=8", '-ac', '2', file);
+}
+
+async function pickTrack(page, file) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.locator('#dAddMusic').click();
+  await (await chooser).setFiles(file);
+}
+
+// Waits until fn returns a truthy value, polling; the limit is generous for a busy machine.
+async function until(fn, what, limit = 30000) {
+  const since = Date.now();
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    assert.ok(Date.now() - since < limit, `timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const rect = { type: 'shape', shape: 'rect', x: 100, y: 10, w: 200, h: 60, fill: { type: 'solid', color: '#404040' } };
+
+describe('the designer in motion', { concurrency: true, timeout: 120000 }, () => {
+  test('a click track is added, read at 120 BPM and played with the preview; a name with & and + plays too', () =>
+    withApp(({ browser, page: url, dirs }) => withPage(browser, 'designer music', async (page) => {
+      const ranges = [];
+      page.on('response', (r) => {
+        const u = new URL(r.url());
+        if (u.pathname === '/api/design/audio/file') ranges.push([r.status(), u.searchParams.get('path')]);
+      });
+      await openWithDesign(page, url, { name: 'Beat', w: 640, h: 80, layers: [{ ...rect, anims: [{ type: 'beatpulse' }] }] });
+      const click = path.join(dirs.home, 'click.wav');
+      clickTrack(click);
+      await pickTrack(page, click);
+      await page.locator('#dMusicName', { hasText: '♫ click.wav' }).waitFor();
+      const facts = await page.locator('#dMusicFacts').textContent();
+      const bpm = Number(/([\d.]+) BPM/.exec(facts)?.[1]);
+      assert.ok(Math.abs(bpm - 120) < 2, `about 120 BPM: ${facts}`);
+      assert.match(facts, /^0:08 · [\d.]+ BPM · \d+ beats$/);
+      assert.equal(await page.locator('#dAddMusic').textContent(), 'Change music…');
+      await until(() => ranges.some(([s]) => s === 206), 'the sound to be fetched in ranges');
+
+      const odd = path.join(dirs.home, 'A&B +1.wav');
+      ffmpeg('-f', 'lavfi', '-i', 'sine=f=330:d=6', '-ac', '2', odd);
+      await pickTrack(page, odd);
+      await page.locator('#dMusicName', { hasText: '♫ A&B +1.wav' }).waitFor();
+      await until(() => ranges.some(([s, p]) => s === 206 && p?.endsWith('A&B +1.wav')), 'the oddly named track to play');
+      assert.ok(ranges.every(([s]) => s === 200 || s === 206 || s === 304), `answers ${JSON.stringify(ranges)}`);
+
+      // The clip's start moves the markers with it; removing the music takes the design back to a listed length.
+      await page.locator('#dMarkHere').click();
+      await page.locator('#dRemoveMusic').click();
+      await page.locator('#dMusicName').waitFor({ state: 'hidden' });
+      assert.equal(await page.locator('#dAddMusic').textContent(), 'Add music…');
+    })));
+
+  test('a beat flash is brighter on the beat than 0.3 s after it, on paused frames', () =>
+    withApp(({ browser, page: url }) => withPage(browser, 'designer beatflash', async (page) => {
+      await openWithDesign(page, url, {
+        name: 'Flash', w: 640, h: 80, bg: '#000000', layers: [{ ...rect, anims: [{ type: 'beatflash', amount: 80 }] }],
+        marks: [{ t: 1, name: 'On' }, { t: 1.3, name: 'After' }],
+      });
+      await page.locator('#dPlay').click();
+      const probe = async (name) => {
+        await page.locator('#dMarks button', { hasText: name }).click();
+        await until(async () => (await page.locator('#dTimeText').textContent()).startsWith(name === 'On' ? '1.00 s' : '1.30 s'), name);
+        return page.evaluate(() => document.querySelector('#dStrip').getContext('2d').getImageData(200, 40, 1, 1).data[0]);
+      };
+      const on = await probe('On');
+      const after = await probe('After');
+      assert.ok(on > after + 100, `on the beat ${on}, after it ${after}`);
+      assert.ok(Math.abs(after - 64) <= 3, `the rect's own grey after the flash: ${after}`);
+    })));
+
+  test('a timecode start off the clock is refused; a cue list adds its markers and counts what it could not read', () =>
+    withApp(({ browser, page: url }) => withPage(browser, 'designer timecode', async (page) => {
+      await openWithDesign(page, url, { name: 'Cues', w: 640, h: 80, layers: [rect] });
+      await page.locator('#dTcOn').click();
+      await until(() => page.locator('#dTcStart').isEnabled(), 'the start field');
+      await typeInto(page.locator('#dTcStart'), '25:00:00:00');
+      await page.keyboard.press('Tab');
+      await page.locator('#bannerText', { hasText: 'The timecode should look like 10:00:00:00.' }).waitFor();
+      assert.equal(await page.locator('#dTcStart').inputValue(), '10:00:00:00');
+      await typeInto(page.locator('#dTcStart'), '09:59:58:00');
+      await page.keyboard.press('Tab');
+      await until(async () => JSON.parse(await page.evaluate(() => localStorage.getItem('mosaicor.design'))).tc.start === '09:59:58:00',
+        'the new start to be stored');
+
+      await page.locator('#dPasteCues').click();
+      await page.locator('#dCueText').click();
+      await page.keyboard.type('0:05 Kick-off\nsoon Whistle\n10:00:00:00 "Goal"');
+      await page.locator('#dAddMarks').click();
+      assert.equal(await page.locator('#dCueNote').textContent(), '2 markers added, 1 line without a time I could read.');
+      assert.deepEqual(await page.locator('#dMarks .link').allTextContents(), ['Goal · 10:00:00:00', 'Kick-off · 10:00:03:00']);
+      assert.equal(await page.locator('#dCueText').inputValue(), '', 'the box is emptied');
+    })));
+});
