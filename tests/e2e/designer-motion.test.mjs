@@ -8,7 +8,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { typeInto, withPage } from './browser.mjs';
-import { openWithDesign } from './lib/designer.mjs';
+import { designerBundle, openWithDesign } from './lib/designer.mjs';
 import { withApp } from './lib/inpage.mjs';
 
 function ffmpeg(...args) {
@@ -90,6 +90,29 @@ describe('the designer in motion', { concurrency: true, timeout: 120000 }, () =>
       const after = await probe('After');
       assert.ok(on > after + 100, `on the beat ${on}, after it ${after}`);
       assert.ok(Math.abs(after - 64) <= 3, `the rect's own grey after the flash: ${after}`);
+    })));
+
+  test('a layer an animation scales or moves looks as the same layer turned into that size or place', () =>
+    withApp(({ browser, page: url }) => withPage(browser, 'designer scaled', async (page) => {
+      await page.goto(url);
+      await page.addScriptTag({ content: await designerBundle() });
+      const worst = await page.evaluate(() => {
+        const text = { type: 'text', text: 'PULSE', font: 'DejaVu Sans', size: 40, x: 100, y: 15, color: '#ffffff', shadow: { on: true } };
+        const pixels = (layer, t) => {
+          const doc = lsd.normalizeDoc({ w: 400, h: 80, bg: '#000000', loop: 30, layers: [layer] });
+          const [, ctx] = lsd.newPicture(400, 80);
+          lsd.renderSpan(ctx, doc, 0, 400, t);
+          return ctx.getImageData(0, 0, 400, 80).data;
+        };
+        const far = (a, b) => a.reduce((n, v, i) => n + (Math.abs(v - b[i]) > 96 ? 1 : 0), 0);
+        const pulsed = pixels({ ...text, anims: [{ type: 'pulse', every: 2, amount: 20, dur: 0 }] }, 1);
+        const grown = pixels({ ...text, tf: { sx: 120, sy: 120 } }, 1);
+        const moved = pixels({ ...text, anims: [{ type: 'move', start: 0, dur: 1, dx: 37, dy: 3 }] }, 2);
+        const placed = pixels({ ...text, x: 137, y: 18 }, 2);
+        return [far(pulsed, grown), far(moved, placed), far(pulsed, pixels(text, 1))];
+      });
+      assert.ok(worst[0] < 60 && worst[1] === 0, `pixels far apart: scaled ${worst[0]}, moved ${worst[1]}`);
+      assert.ok(worst[2] > 500, 'the pulse does grow the text');
     })));
 
   test('a timecode start off the clock is refused; a cue list adds its markers and counts what it could not read', () =>

@@ -3,6 +3,7 @@
 
 import { layerAnimState, type AnimState } from "./anim";
 import { compositeOf } from "./blend";
+import { glowPicture, scaledPicture } from "./motionpictures";
 import { isTilted, isTransformed, needsEffects, tfDefaults } from "./layer";
 import { kinds } from "./layers/kinds";
 import { layerBox, layerRaster, rasterMargin, type LayerRaster } from "./raster";
@@ -93,24 +94,38 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
   }
   const transformed = isTransformed(work);
   const tintedLook = st.hue !== 0 || st.shine >= 0 || st.flash > 0;
-  // Saving the whole surface state costs more than the copy itself, so a plain copy only sets
-  // and resets the two settings it changes.
-  const plain = !transformed && !moved(st) && !st.wipe && st.glow <= 0;
-  const [alpha0, op0] = [ctx.globalAlpha, ctx.globalCompositeOperation];
-  if (!plain) ctx.save();
-  ctx.globalAlpha = alpha0 * alpha;
-  ctx.globalCompositeOperation = compositeOf(layer.blend);
-  if (transformed || moved(st)) ctx.transform(...matrixArgs(layerMatrix(work, st)));
-  if (st.wipe) clipWipe(ctx, work, st.wipe);
-  if (st.glow > 0) {
-    ctx.shadowColor = st.glowColor;
-    ctx.shadowBlur = st.glow;
-  }
   // Every layer but a paint layer (a picture already) is drawn from its cached picture whenever
   // one can be made: laying out text, filling gradients and resampling logos each frame costs
   // far more than one copy, and the picture holds the same pixels.
   const r = work.type !== "paint" || needsEffects(work) ? layerRaster(work) : null;
-  if (r) {
+  // A layer an animation only moves is drawn at whole pixels: an unresampled copy costs a
+  // fraction of a transformed one, and an LED board shows whole pixels anyway.
+  const unturned = !transformed && !st.wipe && st.rot === 0;
+  const shiftOnly = unturned && st.sx === 1 && st.sy === 1;
+  // Likewise a layer an animation only scales is drawn from a picture made at that size.
+  if (r && unturned && !shiftOnly && st.sx > 0 && st.sy > 0 && st.glow <= 0 && !tintedLook) {
+    drawScaled(ctx, work, r, st, alpha);
+    return;
+  }
+  const [mx, my] = shiftOnly ? [Math.round(st.dx), Math.round(st.dy)] : [0, 0];
+  // Saving the whole surface state costs more than the copy itself, so a plain copy only sets
+  // and resets the two settings it changes.
+  const plain = !transformed && (shiftOnly || !moved(st)) && !st.wipe && st.glow <= 0;
+  const [alpha0, op0] = [ctx.globalAlpha, ctx.globalCompositeOperation];
+  if (!plain) ctx.save();
+  ctx.globalAlpha = alpha0 * alpha;
+  ctx.globalCompositeOperation = compositeOf(layer.blend);
+  if (transformed || (moved(st) && !shiftOnly)) ctx.transform(...matrixArgs(layerMatrix(work, st)));
+  if (mx !== 0 || my !== 0) ctx.translate(mx, my);
+  if (st.wipe) clipWipe(ctx, work, st.wipe);
+  if (st.glow > 0 && (!r || tintedLook)) {
+    ctx.shadowColor = st.glowColor;
+    ctx.shadowBlur = st.glow;
+  }
+  if (r && st.glow > 0 && !tintedLook) {
+    const g = glowPicture(r, st.glow, st.glowColor);
+    ctx.drawImage(g.canvas, Math.round(work.x + g.ox), Math.round(work.y + g.oy));
+  } else if (r) {
     const [x, y] = [Math.round(work.x + r.ox), Math.round(work.y + r.oy)];
     if (tintedLook) {
       const [w, h] = [r.canvas.width, r.canvas.height];
@@ -120,9 +135,25 @@ export function drawLayer(ctx: Ctx, layer: DesignLayer, t: number): void {
     kinds[work.type].draw(ctx, work, st.glow <= 0);
   }
   if (plain) {
+    if (mx !== 0 || my !== 0) ctx.translate(-mx, -my);
     ctx.globalAlpha = alpha0;
     ctx.globalCompositeOperation = op0;
   } else ctx.restore();
+}
+
+// Draws the layer's picture resampled once to the animation's size, about its box centre.
+function drawScaled(ctx: Ctx, layer: DesignLayer, r: LayerRaster, st: AnimState, alpha: number): void {
+  const b = layerBox(layer);
+  const [cx, cy] = [b.x + b.w / 2 + st.dx, b.y + b.h / 2 + st.dy];
+  const s = scaledPicture(r, st.sx, st.sy);
+  const x = Math.round(cx + (layer.x + r.ox - b.x - b.w / 2) * (s.canvas.width / r.canvas.width));
+  const y = Math.round(cy + (layer.y + r.oy - b.y - b.h / 2) * (s.canvas.height / r.canvas.height));
+  const [alpha0, op0] = [ctx.globalAlpha, ctx.globalCompositeOperation];
+  ctx.globalAlpha = alpha0 * alpha;
+  ctx.globalCompositeOperation = compositeOf(layer.blend);
+  ctx.drawImage(s.canvas, x, y);
+  ctx.globalAlpha = alpha0;
+  ctx.globalCompositeOperation = op0;
 }
 
 function matrixArgs(m: DOMMatrix): [number, number, number, number, number, number] {

@@ -41,12 +41,6 @@ function multiplied(src: HTMLCanvasElement, PW: number, PH: number, colour: stri
   return c;
 }
 
-function clipTo(ctx: Ctx, x0: number, x1: number, PH: number): void {
-  ctx.beginPath();
-  ctx.rect(x0, 0, x1 - x0, PH);
-  ctx.clip();
-}
-
 function star(ctx: Ctx, x: number, y: number, long: number, short: number): void {
   ctx.beginPath();
   for (let i = 0; i < 16; i++) {
@@ -58,25 +52,38 @@ function star(ctx: Ctx, x: number, y: number, long: number, short: number): void
   ctx.fill();
 }
 
+// Fills consecutive rectangles of one colour, opacity and operation as one path.
+function paintRects(ctx: Ctx, ops: FxOp[], from: number): number {
+  const first = ops[from] as Extract<FxOp, { op: "rect" }>;
+  ctx.globalAlpha = first.alpha;
+  ctx.globalCompositeOperation = first.mode ?? "source-over";
+  ctx.fillStyle = first.color;
+  ctx.beginPath();
+  let i = from;
+  for (; i < ops.length; i++) {
+    const o = ops[i];
+    if (o.op !== "rect" || o.color !== first.color || o.alpha !== first.alpha || o.mode !== first.mode) break;
+    ctx.rect(o.x, o.y, o.w, o.h);
+  }
+  ctx.fill();
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = "source-over";
+  return i;
+}
+
+// Carries out one operation; the surface's settings are put back after each.
 function paintOp(ctx: Ctx, op: FxOp, v: FxView, redraw: (ctx: Ctx, shift: number) => void): void {
   const { PW, PH } = v;
-  ctx.save();
   switch (op.op) {
     case "fill":
       ctx.globalAlpha = op.alpha;
-      if (op.mode) ctx.globalCompositeOperation = op.mode;
+      ctx.globalCompositeOperation = op.mode ?? "source-over";
       ctx.fillStyle = op.color;
       ctx.fillRect(0, 0, PW, PH);
       break;
-    case "rect":
-      if (op.clip) clipTo(ctx, op.clip[0], op.clip[1], PH);
-      ctx.globalAlpha = op.alpha;
-      if (op.mode) ctx.globalCompositeOperation = op.mode;
-      ctx.fillStyle = op.color;
-      ctx.fillRect(op.x, op.y, op.w, op.h);
-      break;
     case "band": {
-      clipTo(ctx, op.clip[0], op.clip[1], PH);
+      const [x0, x1] = [Math.max(op.x0, op.clip[0]), Math.min(op.x1, op.clip[1])];
+      if (x1 <= x0) break;
       ctx.globalAlpha = op.alpha;
       ctx.globalCompositeOperation = "lighter";
       const g = ctx.createLinearGradient(op.x0, 0, op.x1, 0);
@@ -84,7 +91,7 @@ function paintOp(ctx: Ctx, op: FxOp, v: FxView, redraw: (ctx: Ctx, shift: number
       g.addColorStop(0.5, op.color);
       g.addColorStop(1, "rgba(0,0,0,0)");
       ctx.fillStyle = g;
-      ctx.fillRect(op.x0, 0, op.x1 - op.x0, PH);
+      ctx.fillRect(x0, 0, x1 - x0, PH);
       break;
     }
     case "shift": {
@@ -95,10 +102,12 @@ function paintOp(ctx: Ctx, op: FxOp, v: FxView, redraw: (ctx: Ctx, shift: number
       break;
     }
     case "redraw":
+      ctx.save();
       ctx.beginPath();
       ctx.rect(0, op.y, PW, op.h);
       ctx.clip();
       redraw(ctx, op.shift);
+      ctx.restore();
       break;
     case "split": {
       const copy = copyOf(ctx, PW, PH);
@@ -130,7 +139,8 @@ function paintOp(ctx: Ctx, op: FxOp, v: FxView, redraw: (ctx: Ctx, shift: number
       break;
     }
   }
-  ctx.restore();
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = "source-over";
 }
 
 /**
@@ -142,7 +152,16 @@ export function applyEffects(doc: DesignDoc, ctx: Ctx, PW: number, PH: number, t
   sections: FxSection[], redraw: (ctx: Ctx, shift: number) => void, runLength: number): void {
   if (!doc.fx.length) return;
   const view: FxView = { PW, PH, t, X, Y, sections, RL: runLength };
+  const [alpha, mode] = [ctx.globalAlpha, ctx.globalCompositeOperation];
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = "source-over";
   for (const fx of doc.fx) {
-    for (const op of fxPlan(fx, doc, view)) paintOp(ctx, op, view, redraw);
+    const ops = fxPlan(fx, doc, view);
+    for (let i = 0; i < ops.length;) {
+      if (ops[i].op === "rect") i = paintRects(ctx, ops, i);
+      else paintOp(ctx, ops[i++], view, redraw);
+    }
   }
+  ctx.globalAlpha = alpha;
+  ctx.globalCompositeOperation = mode;
 }

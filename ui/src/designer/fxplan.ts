@@ -16,8 +16,7 @@ export interface FxView {
 
 export type FxOp =
   | { op: "fill"; color: string; alpha: number; mode?: GlobalCompositeOperation }
-  | { op: "rect"; x: number; y: number; w: number; h: number; color: string; alpha: number; mode?: GlobalCompositeOperation;
-    clip?: [x0: number, x1: number] }
+  | { op: "rect"; x: number; y: number; w: number; h: number; color: string; alpha: number; mode?: GlobalCompositeOperation }
   /** A gradient across columns x0..x1, clear at both ends and the colour in the middle, added. */
   | { op: "band"; x0: number; x1: number; color: string; alpha: number; clip: [x0: number, x1: number] }
   | { op: "shift"; dx: number; dy: number }
@@ -64,6 +63,12 @@ function* spans(v: FxView, p0: number, p1: number): Generator<{ x0: number; x1: 
   }
 }
 
+// A rectangle cut to columns clip[0]..clip[1], or nothing when none of it is left.
+function cutRect(ops: FxOp[], x: number, y: number, w: number, h: number, clip: [number, number], color: string, alpha: number): void {
+  const [x0, x1] = [Math.max(x, clip[0]), Math.min(x + w, clip[1])];
+  if (x1 > x0) ops.push({ op: "rect", x: x0, y, w: x1 - x0, h, color, alpha });
+}
+
 function sweepBands(ops: FxOp[], v: FxView, c: number, w: number, color: string, alpha: number): void {
   for (const { x0, x1, clip } of spans(v, c - w, c + w)) ops.push({ op: "band", x0, x1, color, alpha, clip });
 }
@@ -105,6 +110,8 @@ function sparkles(ops: FxOp[], v: FxView, amount: number, E: number): void {
 function meter(ops: FxOp[], v: FxView, m: MusicReader, A: number, color: string, E: number): void {
   const S = m.bandCount;
   if (!(E > 0)) return;
+  // The bars first and their caps after, so the painter fills each kind in one go.
+  const caps: FxOp[] = [];
   for (const sec of v.sections) {
     for (let i = Math.max(0, Math.floor(sec.pw / E)); i * E < sec.pw + sec.ww; i++) {
       const h = m.spectrumLevel(meterBand(i, S), v.t) * A * v.PH;
@@ -112,10 +119,11 @@ function meter(ops: FxOp[], v: FxView, m: MusicReader, A: number, color: string,
       const x0 = columnOf(sec, i * E + 0.12 * E);
       const x1 = columnOf(sec, i * E + 0.88 * E);
       const clip: [number, number] = [sec.dx, sec.dx + sec.dw];
-      ops.push({ op: "rect", x: x0, y: v.PH - h, w: x1 - x0, h, color, alpha: 0.9, clip });
-      ops.push({ op: "rect", x: x0, y: v.PH - h, w: x1 - x0, h: Math.max(1, 2 * v.Y), color: "#ffffff", alpha: 1, clip });
+      cutRect(ops, x0, v.PH - h, x1 - x0, h, clip, color, 0.9);
+      cutRect(caps, x0, v.PH - h, x1 - x0, Math.max(1, 2 * v.Y), clip, "#ffffff", 1);
     }
   }
+  ops.push(...caps);
 }
 
 function beatKind(fx: DesignFx): BeatKind {
@@ -201,7 +209,7 @@ export function fxPlan(fx: DesignFx, doc: DesignDoc, v: FxView, m: MusicReader =
       const L = RL * m.musicLevel(String(fxOption(fx, "band")), t);
       const [p0, p1] = fxOption(fx, "dir") === "left" ? [RL - L, RL] : [0, L];
       for (const { x0, x1, clip } of spans(v, p0, p1)) {
-        ops.push({ op: "rect", x: x0, y: 0, w: x1 - x0, h: PH, color, alpha: 1 - Math.min(0.95, amount / 100), clip });
+        cutRect(ops, x0, 0, x1 - x0, PH, clip, color, 1 - Math.min(0.95, amount / 100));
       }
       break;
     }
