@@ -115,9 +115,11 @@ describe('the designer in motion', { concurrency: true, timeout: 120000 }, () =>
       assert.ok(worst[2] > 500, 'the pulse does grow the text');
     })));
 
-  test('a timecode start off the clock is refused; a cue list adds its markers and counts what it could not read', () =>
+  test('a track no longer there is named in the panel; a timecode start off the clock is refused; a cue list adds its markers and counts what it could not read', () =>
     withApp(({ browser, page: url }) => withPage(browser, 'designer timecode', async (page) => {
-      await openWithDesign(page, url, { name: 'Cues', w: 640, h: 80, layers: [rect] });
+      await openWithDesign(page, url, { name: 'Cues', w: 640, h: 80, layers: [rect], music: { path: '/nowhere/gone.wav' } });
+      await page.locator('#dMusicErr', { hasText: "can't find the music gone.wav; pick it again" }).waitFor();
+      assert.equal(await page.locator('#dMusicName').textContent(), '♫ gone.wav', 'the design keeps its music');
       await page.locator('#dTcOn').click();
       await until(() => page.locator('#dTcStart').isEnabled(), 'the start field');
       await typeInto(page.locator('#dTcStart'), '25:00:00:00');

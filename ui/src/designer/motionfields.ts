@@ -72,7 +72,7 @@ function markerRow(item: Item): HTMLElement | null {
 
 /** The rows of one item, with its defaults filled in so every field shows a value. */
 export function motionRows(item: Item, type: MotionType, remove: () => void): HTMLElement[] {
-  const d: Defaults = { shift: 0, start: 0, ...type.defaults };
+  const d: Defaults = { shift: 0, start: 0, dur: 0, ...type.defaults };
   const has = (k: string) => k in type.defaults;
   const { doc } = editor;
   const rows: (HTMLElement | null)[] = [
