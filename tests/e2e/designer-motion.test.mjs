@@ -92,6 +92,32 @@ describe('the designer in motion', { concurrency: true, timeout: 120000 }, () =>
       assert.ok(Math.abs(after - 64) <= 3, `the rect's own grey after the flash: ${after}`);
     })));
 
+  test('animations and effects are added and set from the keyboard; the preview plays from near their start', () =>
+    withApp(({ browser, page: url }) => withPage(browser, 'designer editors', async (page) => {
+      await openWithDesign(page, url, { name: 'Keys', w: 640, h: 80, layers: [rect] });
+      const stored = async () => JSON.parse(await page.evaluate(() => localStorage.getItem('mosaicor.design')));
+      await page.locator('#dAddAnim').focus();
+      await page.keyboard.press('ArrowDown');
+      await page.locator('#dAnimCard strong', { hasText: 'Fade in' }).waitFor();
+      await typeInto(page.locator('#dAnimCard input[data-key="start"]'), '2');
+      await page.keyboard.press('Tab');
+      await until(async () => (await stored()).layers[0].anims?.[0]?.start === 2, 'the start to be stored');
+      assert.deepEqual((await stored()).layers[0].anims, [{ type: 'fadein', start: 2, dur: 1 }]);
+
+      await page.locator('#dAddFx').focus();
+      await page.keyboard.press('Alt+ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await page.locator('#dFxCard strong', { hasText: 'Fade out to a colour' }).waitFor();
+      await until(async () => (await stored()).fx?.length === 1, 'the effect to be stored');
+      assert.deepEqual((await stored()).fx, [{ type: 'fadeout', start: 29, dur: 1 }]);
+      const shown = Number((await page.locator('#dTimeText').textContent()).split(' ')[0]);
+      assert.ok(shown >= 28.6 && shown < 30, `the preview plays from near 29 s: ${shown}`);
+      await page.locator('#dFxCard button', { hasText: 'Remove' }).click();
+      await until(async () => (await stored()).fx.length === 0, 'the effect to go');
+    })));
+
   test('a layer an animation scales or moves looks as the same layer turned into that size or place', () =>
     withApp(({ browser, page: url }) => withPage(browser, 'designer scaled', async (page) => {
       await page.goto(url);

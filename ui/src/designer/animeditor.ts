@@ -57,8 +57,12 @@ export function animationCard(): HTMLElement {
   const card = el("section", { class: "card", id: "dAnimCard" });
   onRebuild(() => {
     const layer = editor.doc.layers[editor.selected];
+    const active = document.activeElement;
+    const key = active instanceof HTMLElement && card.contains(active) ? active.dataset.key : undefined;
     card.hidden = !layer;
     card.replaceChildren(...(layer ? [animationEditor(layer)] : []));
+    // The rebuilt editor gives the focus back to the control that had it.
+    if (key) card.querySelector<HTMLElement>(`[data-key="${CSS.escape(key)}"]`)?.focus();
   });
   return card;
 }

@@ -24,17 +24,19 @@ function motionType(type: string): MotionType {
 
 const body = el("div", { class: "d-fxlist" });
 
+const of = (set: boolean) => Object.entries(fxTable).filter(([, t]) => (t.group === "set") === set)
+  .map(([type, t]): [string, string] => [type, t.name]);
+// One choice for the panel's life, so the focus stays on it after an effect is added.
+const add = addChoice("dAddFx", "+ Add effect", [["At set moments", of(true)], ["To the music (or a set tempo)", of(false)]], (type) => {
+  const fx = newFx(type, editor.doc.loop);
+  editor.doc.fx.push(fx);
+  commit(true);
+  playNear(fx.start ?? 0);
+});
+
 function fill(): void {
   const { doc } = editor;
-  const of = (set: boolean) => Object.entries(fxTable).filter(([, t]) => (t.group === "set") === set)
-    .map(([type, t]): [string, string] => [type, t.name]);
-  const add = addChoice("dAddFx", "+ Add effect", [["At set moments", of(true)], ["To the music (or a set tempo)", of(false)]], (type) => {
-    const fx = newFx(type, editor.doc.loop);
-    editor.doc.fx.push(fx);
-    commit(true);
-    playNear(fx.start ?? 0);
-  });
-  body.replaceChildren(add, ...doc.fx.map((fx, i) => el("div", { class: "d-motion" },
+  body.replaceChildren(...doc.fx.map((fx, i) => el("div", { class: "d-motion" },
     el("strong", { text: fxTable[fx.type]?.name ?? fx.type }),
     ...motionRows(fx, motionType(fx.type), () => {
       doc.fx.splice(i, 1);
@@ -44,5 +46,5 @@ function fill(): void {
 
 export function fxPanel(): HTMLElement {
   onRebuild(fill);
-  return el("section", { class: "card", id: "dFxCard" }, el("h3", { text: "Effects on the whole ribbon" }), body);
+  return el("section", { class: "card", id: "dFxCard" }, el("h3", { text: "Effects on the whole ribbon" }), add, body);
 }

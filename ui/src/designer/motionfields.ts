@@ -115,7 +115,7 @@ export function motionRows(item: Item, type: MotionType, remove: () => void): HT
 
 /** A choice of types to add, grouped, with "+ Add …" as its first line. */
 export function addChoice(id: string, first: string, groups: [string, [string, string][]][], add: (type: string) => void): HTMLSelectElement {
-  const select = el("select", { id }, el("option", { value: "", text: first }),
+  const select = el("select", { id, "data-key": id }, el("option", { value: "", text: first }),
     ...groups.map(([label, types]) => {
       const g = el("optgroup", { label });
       for (const [value, text] of types) g.append(el("option", { value, text }));
