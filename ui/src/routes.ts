@@ -355,6 +355,27 @@ export interface OutputReport {
 /** A command of the desk: a loop item, a cue, black or stop. */
 export interface GoRequest { kind: string; id?: string; index?: number }
 
+/** The linear timecode found in a music track. */
+export interface LtcFound { channel: number; fps: number; rate: number; drop: boolean; start: string; frames: number }
+
+/** The server's analysis of a music track (levels and spectrum as Base64 bytes). */
+export interface MusicInfo {
+  path: string;
+  name: string;
+  dur: number;
+  rate: number;
+  levels: string;
+  bands: number;
+  spec: string;
+  bpm: number;
+  beats: number[];
+  kicks: number[];
+  hits: number[];
+  ltc?: LtcFound;
+  marks?: { t: number; name: string }[];
+  silent?: boolean;
+}
+
 /** One entry per route: the body it takes and the answer it gives. */
 export interface Routes {
   info: { req: NoBody; answer: Info };
@@ -408,10 +429,13 @@ export interface Routes {
   "playout/output/open": { req: { display: number; windowed: boolean; base: string }; answer: { native?: boolean; url?: string } };
   "playout/output/close": { req: NoBody; answer: Ok };
   "playout/report": { req: OutputReport; answer: Ok };
+
+  "design/audio/open": { req: { path: string }; answer: MusicInfo };
 }
 
 /** The GET routes that answer with bytes (an image, a file), and the query each takes. */
 export interface ByteRoutes {
   thumb: { path: string; at: string };
   "preview/image": { id: number; page: number };
+  "design/audio/file": { path: string };
 }

@@ -2,29 +2,11 @@
 // and the loudness and spectrum readings. Without a track (or with the set tempo on) a steady
 // tempo stands in.
 
+import type { MusicInfo } from "../routes";
 import type { DesignDoc } from "./types";
 import type { TcRate } from "./timecode";
 
-/** The linear timecode found in a track. */
-export interface LtcFound { channel: number; fps: number; rate: number; drop: boolean; start: string; frames: number }
-
-/** The server's analysis of a track. */
-export interface MusicInfo {
-  path: string;
-  name: string;
-  dur: number;
-  rate: number;
-  levels: string;
-  bands: number;
-  spec: string;
-  bpm: number;
-  beats: number[];
-  kicks: number[];
-  hits: number[];
-  ltc?: LtcFound;
-  marks?: { t: number; name: string }[];
-  silent?: boolean;
-}
+export type { MusicInfo };
 
 /** An analysis with its Base64 lanes decoded once. */
 export interface Analysis { info: MusicInfo; levels: Uint8Array; spec: Uint8Array }

@@ -36,7 +36,7 @@ export async function followTrack(trackPath: () => string, fail: (message: strin
   if (currentAnalysis()?.info.path === path || opening === path || failed === path) return;
   opening = path;
   try {
-    const info = (await apiCall("design/audio/open", { path })) as MusicInfo;
+    const info = await apiCall("design/audio/open", { path });
     // The design may have moved on to another track meanwhile.
     if (trackPath() === path) {
       setAnalysis(decodeAnalysis(info));
