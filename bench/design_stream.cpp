@@ -1,7 +1,8 @@
 // Stream ingest: 13408 × 80 RGBA frames sent in 48 MB batches to the real program
 // (build/lumastrider, started with its own folders) into a frame stream, against plain
-// ffmpeg reading the same frames from a raw file with the stream's arguments. Also
-// prints the program's peak memory growth while a stream runs.
+// ffmpeg reading the same frames from a raw file with the stream's arguments, without
+// and with a track whose right channel the stream keeps as timecode. Also prints the
+// program's peak memory growth while a stream runs.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -40,7 +41,7 @@ void resetPeak(int pid) { std::ofstream(fmt::format("/proc/{}/clear_refs", pid))
 
 struct Fixture {
   fs::path dir;
-  std::string raw;
+  std::string raw, track;
   std::string batch;  // one batch of frames, a moving gradient
   std::string host, token;
   int port = 0, pid = 0;
@@ -55,6 +56,10 @@ struct Fixture {
     std::ofstream out(raw, std::ios::binary);
     for (int sent = 0; sent < Frames; sent += PerBatch)
       out.write(batch.data(), std::streamsize(FrameBytes * std::min(PerBatch, Frames - sent)));
+    track = (dir / "track.wav").string();
+    (void)core::proc::run(
+        {{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=3", "-ac", "2", "-ar", "48000", track}},
+        {.onStderr = [](std::string_view) {}, .discardOut = true});
     // The program, with user folders of its own; instance.json says where it serves.
     core::proc::Command cmd{{program()}};
     for (const char* d : {"home", "config", "cache", "docs"}) fs::create_directories(dir / d);
@@ -85,8 +90,16 @@ struct Fixture {
     return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "lumastrider").string();
   }
 
-  design::streamOpen open() const {
-    return {.Name = "Bench", .Folder = dir.string(), .W = W, .H = H, .FPS = 50, .Frames = Frames};
+  design::streamOpen open(bool music) const {
+    design::streamOpen o{.Name = "Bench", .Folder = dir.string(), .W = W, .H = H, .FPS = 50, .Frames = Frames};
+    if (music) o.Music = design::streamMusic{.Path = track, .From = 0, .Ltc = 2};
+    return o;
+  }
+  // The open body; with music the track goes in with timecode on its right channel.
+  std::string openBody(bool music) const {
+    std::string withMusic = music ? R"(,"music":{"path":")" + track + R"(","from":0,"ltc":2})" : "";
+    return R"({"name":"Bench","folder":")" + dir.string() + R"(","w":13408,"h":80,"fps":50,"frames":100)" + withMusic +
+           "}";
   }
 };
 
@@ -96,7 +109,7 @@ Fixture& fixture() {
 }
 
 // One stream of all frames through the program; an error text, or empty.
-std::string streamOnce(Fixture& f) {
+std::string streamOnce(Fixture& f, bool music) {
   if (f.port == 0) return "the program did not start";
   httplib::Client cli("127.0.0.1", f.port);
   cli.set_read_timeout(600);
@@ -104,9 +117,7 @@ std::string streamOnce(Fixture& f) {
   httplib::Headers token{{"X-Token", f.token}};
   resetPeak(f.pid);
   long base = peakKiB(f.pid);
-  auto o = cli.Post("/api/design/stream/open", token,
-                    R"({"name":"Bench","folder":")" + f.dir.string() + R"(","w":13408,"h":80,"fps":50,"frames":100})",
-                    "application/json");
+  auto o = cli.Post("/api/design/stream/open", token, f.openBody(music), "application/json");
   if (!o || o->status != 200) return "open failed";
   std::string id = (*core::json::parse(o->body))["id"];
   for (int sent = 0; sent < Frames; sent += PerBatch) {
@@ -121,24 +132,31 @@ std::string streamOnce(Fixture& f) {
 }
 
 // Plain ffmpeg with the stream's arguments reading the same frames from the raw file.
-std::string plainOnce(Fixture& f) {
+std::string plainOnce(Fixture& f, bool music) {
   std::vector<std::string> argv{"ffmpeg"};
-  auto args = design::streamArgs(f.open(), (f.dir / "plain.mov").string());
+  auto args = design::streamArgs(f.open(music), (f.dir / "plain.mov").string());
   for (auto& a : args)
     if (a == "pipe:0") a = "file:" + f.raw;
   argv.insert(argv.end(), args.begin(), args.end());
   return bench::runPlain(argv);
 }
 
-bench::Alternation timing;
+bench::Alternation timing, musicTiming;
 
 void BM_StreamVsPlain(benchmark::State& state) {
   auto& f = fixture();
   timing.run(
-      state, [&] { return streamOnce(f); }, [&] { return plainOnce(f); });
+      state, [&] { return streamOnce(f, false); }, [&] { return plainOnce(f, false); });
+}
+
+void BM_StreamMusicVsPlain(benchmark::State& state) {
+  auto& f = fixture();
+  musicTiming.run(
+      state, [&] { return streamOnce(f, true); }, [&] { return plainOnce(f, true); });
 }
 
 BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_StreamMusicVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
@@ -146,6 +164,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   timing.print("Stream ingest", 1.15);
+  musicTiming.print("Stream ingest with music and timecode", 1.15);
   if (timing.ours > 0 && timing.plain > 0) {
     std::printf("Peak memory growth of the program: %.1f MiB (%.1f frames; a batch is %d)\n", fixture().growthMiB,
                 fixture().growthMiB * 1048576 / double(FrameBytes), PerBatch);
