@@ -21,8 +21,6 @@ export interface AnimState {
   off: boolean;
 }
 
-export { animTypes } from "./animtypes";
-
 export function restingState(): AnimState {
   return {
     dx: 0, dy: 0, sx: 1, sy: 1, rot: 0, tx: 0, ty: 0, a: 1, wipe: null, chars: -1, hue: 0,

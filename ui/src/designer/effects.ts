@@ -4,7 +4,6 @@ import { fxPlan, type FxOp, type FxSection, type FxView } from "./fxplan";
 import { newPicture, scratch, type Ctx } from "./surface";
 import type { DesignDoc } from "./types";
 
-export { fxTypes } from "./fxtypes";
 export type { FxSection } from "./fxplan";
 
 let noiseTile: HTMLCanvasElement | null = null;

@@ -24,9 +24,8 @@ export interface MotionType {
 type Item = Record<string, unknown> & { type: string };
 type Defaults = Record<string, unknown>;
 
-const sides: [string, string][] = [["left", "Left"], ["right", "Right"], ["up", "Top"], ["down", "Bottom"]];
+export const sideDirs: [string, string][] = [["left", "Left"], ["right", "Right"], ["up", "Top"], ["down", "Bottom"]];
 export const movingDirs: [string, string][] = [["left", "Right to left"], ["right", "Left to right"]];
-export const sideDirs = sides;
 
 // Numbers apply on change: nth at least 1, shift stored one less, the amount bounded (an
 // amount of millions would stall the drawing); the rest as typed when finite.
