@@ -1,6 +1,12 @@
 #include "app/http_connection.h"
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +17,14 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include "app/serve_file.h"
+#include "app/byte_range.h"
 
 namespace app {
 
@@ -25,23 +33,27 @@ namespace {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using boost::system::error_code;
-using tcp = asio::ip::tcp;
 using steady = std::chrono::steady_clock;
 
 // Request headers larger than this are refused.
 constexpr uint32_t kHeaderLimit = 64 << 10;
 // Bodies are read into pieces of this size.
 constexpr size_t kPiece = 256 << 10;
+// Room for the bytes one read may take ahead of the parser (Beast reads at most this much a call).
+constexpr size_t kReadAhead = 64 << 10;
 
-// A socket whose reads and writes fail with beast's timeout past a deadline, and with
-// operation_aborted once an interrupting descriptor becomes readable.
+// A connected socket whose reads and writes fail with beast's timeout past a deadline,
+// and with operation_aborted once an interrupting descriptor becomes readable.
 class timedSocket {
  public:
-  explicit timedSocket(tcp::socket s) : s_(std::move(s)) {
-    error_code ec;
-    s_.non_blocking(true, ec);
-    s_.set_option(tcp::no_delay(true), ec);  // pieces of a streamed answer go out as they come
+  explicit timedSocket(int fd) : fd_(fd) {
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    const int one = 1;
+    // pieces of a streamed answer go out as they come
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   }
+  timedSocket(const timedSocket&) = delete;
+  timedSocket& operator=(const timedSocket&) = delete;
 
   void expireAfter(steady::duration d, int interrupt = -1) {
     deadline_ = steady::now() + d;
@@ -50,7 +62,7 @@ class timedSocket {
 
   template <class Buffers>
   size_t read_some(const Buffers& b, error_code& ec) {
-    return io(POLLIN, ec, [&] { return s_.read_some(b, ec); });
+    return io(POLLIN, b, ec, [this](iovec* v, int n) { return ::readv(fd_, v, n); });
   }
   template <class Buffers>
   size_t read_some(const Buffers& b) {
@@ -61,7 +73,12 @@ class timedSocket {
   }
   template <class Buffers>
   size_t write_some(const Buffers& b, error_code& ec) {
-    return io(POLLOUT, ec, [&] { return s_.write_some(b, ec); });
+    return io(POLLOUT, b, ec, [this](iovec* v, int n) {
+      msghdr m{};
+      m.msg_iov = v;
+      m.msg_iovlen = size_t(n);
+      return ::sendmsg(fd_, &m, MSG_NOSIGNAL);
+    });
   }
   template <class Buffers>
   size_t write_some(const Buffers& b) {
@@ -73,31 +90,50 @@ class timedSocket {
 
   // Whether the peer has hung up (or shut its sending side).
   bool peerGone() {
-    pollfd p{s_.native_handle(), POLLRDHUP, 0};
+    pollfd p{fd_, POLLRDHUP, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
 
-  void shutdownSend() {
-    error_code ec;
-    s_.shutdown(tcp::socket::shutdown_send, ec);
-  }
+  void shutdownSend() { ::shutdown(fd_, SHUT_WR); }
 
  private:
-  tcp::socket s_;
+  int fd_;
   steady::time_point deadline_ = steady::time_point::max();
   int interrupt_ = -1;
 
-  template <class Op>
-  size_t io(short events, error_code& ec, Op op) {
+  // Runs op on the buffers as iovecs until it moves some bytes, fails, or the wait ends.
+  template <class Buffers, class Op>
+  size_t io(short events, const Buffers& b, error_code& ec, Op op) {
+    constexpr int kMax = 16;
+    iovec v[kMax];
+    int n = 0;
+    size_t total = 0;
+    for (auto it = asio::buffer_sequence_begin(b); it != asio::buffer_sequence_end(b) && n < kMax; ++it) {
+      asio::const_buffer piece(*it);
+      if (piece.size() == 0) continue;
+      v[n++] = {const_cast<void*>(piece.data()), piece.size()};
+      total += piece.size();
+    }
+    ec = {};
+    if (total == 0) return 0;
     while (true) {
-      size_t n = op();
-      if (ec != asio::error::would_block && ec != asio::error::try_again) return n;
+      ssize_t got = op(v, n);
+      if (got > 0) return size_t(got);
+      if (got == 0) {
+        ec = asio::error::eof;
+        return 0;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        ec = error_code(errno, boost::system::system_category());
+        return 0;
+      }
       if (!wait(events, ec)) return 0;
     }
   }
 
   bool wait(short events, error_code& ec) {
-    pollfd p[2] = {{s_.native_handle(), events, 0}, {interrupt_, POLLIN, 0}};
+    pollfd p[2] = {{fd_, events, 0}, {interrupt_, POLLIN, 0}};
     while (true) {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - steady::now()).count();
       if (left <= 0) {
@@ -146,7 +182,7 @@ std::string decodeURL(std::string_view s, bool plusIsSpace) {
   return out;
 }
 
-void parseQuery(std::string_view q, httplib::Params& params) {
+void parseQuery(std::string_view q, Params& params) {
   while (!q.empty()) {
     size_t amp = q.find('&');
     std::string_view part = q.substr(0, amp), key = part.substr(0, part.find('=')), value;
@@ -157,12 +193,10 @@ void parseQuery(std::string_view q, httplib::Params& params) {
   }
 }
 
-// The request as the routes see it: the path and query decoded, header values as they came.
-httplib::Request toRequest(const parser::value_type& m) {
-  httplib::Request r;
+// The request's head as the routes see it: the path and query decoded, header values as they came.
+RequestHead toRequest(const parser::value_type& m) {
+  RequestHead r;
   r.method = std::string(m.method_string());
-  r.target = std::string(m.target());
-  r.version = m.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
   const std::string_view target = view(m.target());
   size_t q = target.find('?');
   r.path = decodeURL(target.substr(0, q), false);
@@ -171,23 +205,72 @@ httplib::Request toRequest(const parser::value_type& m) {
   return r;
 }
 
-// Passes the body to receive piece by piece; false when it doesn't come whole or
-// receive refuses it.
-bool readBody(timedSocket& s, boost::beast::flat_buffer& buf, parser& p, const httplib::ContentReceiver& receive) {
-  std::vector<char> piece(kPiece);
-  while (!p.is_done()) {
-    p.get().body().data = piece.data();
-    p.get().body().size = piece.size();
-    s.expireAfter(kIoTimeout);
-    error_code ec;
-    http::read(s, buf, p, ec);
-    if (ec == http::error::need_buffer) ec = {};
-    if (ec) return false;
-    size_t n = piece.size() - p.get().body().size;
-    if (n > 0 && !receive(piece.data(), n)) return false;
+// The body of one request. One of a set length goes from the socket straight into the
+// piece handed to the receiver; a chunked one goes through the parser.
+class bodyReader {
+ public:
+  bodyReader(timedSocket& s, boost::beast::flat_buffer& buf, parser& p, std::vector<char>& piece)
+      : s_(s), buf_(buf), p_(p), piece_(piece) {
+    if (auto n = p.content_length(); n && !p.is_done()) left_ = *n;
   }
-  return true;
-}
+
+  // Whether the whole body has been read.
+  bool done() const { return left_ ? *left_ == 0 : p_.is_done(); }
+
+  // Passes the rest of the body to receive piece by piece; false when it doesn't come
+  // whole or receive refuses it.
+  bool read(const BodyReceiver& receive) {
+    if (piece_.empty()) piece_.resize(kPiece);
+    return left_ ? readSized(receive) : readChunked(receive);
+  }
+
+ private:
+  timedSocket& s_;
+  boost::beast::flat_buffer& buf_;
+  parser& p_;
+  std::vector<char>& piece_;
+  std::optional<uint64_t> left_;  // bytes still to come of a body of a set length
+
+  bool readSized(const BodyReceiver& receive) {
+    uint64_t& left = *left_;
+    // What came in with the headers goes first, from where it lies.
+    if (size_t n = size_t(std::min<uint64_t>(buf_.size(), left)); n > 0) {
+      const std::string_view first(static_cast<const char*>(buf_.data().data()), n);
+      left -= n;
+      const bool taken = receive(first);
+      buf_.consume(n);
+      if (!taken) return false;
+    }
+    while (left > 0) {
+      const size_t want = size_t(std::min<uint64_t>(left, piece_.size()));
+      size_t n = 0;
+      while (n < want) {
+        s_.expireAfter(kIoTimeout);
+        error_code ec;
+        n += s_.read_some(asio::buffer(piece_.data() + n, want - n), ec);
+        if (ec) return false;
+      }
+      left -= n;
+      if (!receive(std::string_view(piece_.data(), n))) return false;
+    }
+    return true;
+  }
+
+  bool readChunked(const BodyReceiver& receive) {
+    while (!p_.is_done()) {
+      p_.get().body().data = piece_.data();
+      p_.get().body().size = piece_.size();
+      s_.expireAfter(kIoTimeout);
+      error_code ec;
+      http::read(s_, buf_, p_, ec);
+      if (ec == http::error::need_buffer) ec = {};
+      if (ec) return false;
+      size_t n = piece_.size() - p_.get().body().size;
+      if (n > 0 && !receive(std::string_view(piece_.data(), n))) return false;
+    }
+    return true;
+  }
+};
 
 // Writes an answer whose body is plain text and closes after it.
 void writePlain(timedSocket& s, unsigned status, std::string_view text) {
@@ -202,20 +285,48 @@ void writePlain(timedSocket& s, unsigned status, std::string_view text) {
   http::write(s, out, ec);
 }
 
+// A provider's sink that writes each piece as one piece of the answer.
+class answerSink : public BodySink {
+ public:
+  // put(data, n, more) writes one piece; false once the connection has failed.
+  answerSink(std::function<bool(const char*, size_t, bool)> put, std::optional<uint64_t> length)
+      : put_(std::move(put)), length_(length) {}
+
+  bool write(std::string_view piece) override {
+    size_t n = piece.size();
+    if (length_) n = size_t(std::min<uint64_t>(n, *length_ - sent_));
+    sent_ += n;
+    if (n == 0) return !failed_;
+    if (!failed_ && !put_(piece.data(), n, true)) failed_ = true;
+    return !failed_;
+  }
+  void done() override { done_ = true; }
+
+  bool finished() const { return length_ ? sent_ >= *length_ : done_; }
+  bool failed() const { return failed_; }
+  uint64_t sent() const { return sent_; }
+
+ private:
+  std::function<bool(const char*, size_t, bool)> put_;
+  std::optional<uint64_t> length_;
+  uint64_t sent_ = 0;
+  bool done_ = false, failed_ = false;
+};
+
 // Writes res as the answer to req; false when the connection failed. A 200 answer to
 // GET whose handler takes no ranges itself (no Accept-Ranges) is cut to one asked range.
-bool writeAnswer(timedSocket& s, const parser::value_type& req, httplib::Response& res, bool keepAlive) {
+bool writeAnswer(timedSocket& s, const parser::value_type& req, Response& res, bool keepAlive) {
   http::response<http::buffer_body> out;
   out.version(req.version());
   unsigned status = res.status < 0 ? 200 : unsigned(res.status);
   for (const auto& [k, v] : res.headers) out.insert(k, v);
 
-  const bool provided = bool(res.content_provider_);
-  const bool chunked = provided && (res.is_chunked_content_provider_ || res.content_length_ == 0);
-  const uint64_t total = provided ? res.content_length_ : res.body.size();
+  const bool provided = bool(res.provider());
+  const bool chunked = provided && !res.providedLength();
+  const uint64_t total = provided ? res.providedLength().value_or(0) : res.body.size();
   uint64_t start = 0, length = total;
   const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
-  if (get && !chunked && status == 200 && !res.has_header("Accept-Ranges")) {
+  if (get && !chunked && status == 200 && !res.hasHeader("Accept-Ranges")) {
     if (auto it = req.find(http::field::range); it != req.end()) {
       if (auto want = rangeOf(view(it->value()), total)) {
         if (want->satisfiable) {
@@ -257,32 +368,31 @@ bool writeAnswer(timedSocket& s, const parser::value_type& req, httplib::Respons
   // A whole body goes out with its header in one write.
   if (!provided) return put(res.body.data() + start, size_t(length), false);
 
-  uint64_t sent = 0;
-  bool done = false;
-  httplib::DataSink sink;
-  sink.write = [&](const char* data, size_t n) {
-    if (!chunked) n = size_t(std::min<uint64_t>(n, length - sent));
-    sent += n;
-    return n == 0 || put(data, n, true);
-  };
-  sink.is_writable = [&] { return !ec; };
-  sink.done = [&] { done = true; };
-  while (chunked ? !done : sent < length) {
-    if (!res.content_provider_(size_t(start + sent), size_t(length - sent), sink) || ec) return false;
+  answerSink sink(put, chunked ? std::nullopt : std::optional<uint64_t>(length));
+  while (!sink.finished()) {
+    const uint64_t left = chunked ? std::numeric_limits<uint64_t>::max() : length - sink.sent();
+    if (!res.provider()(start + sink.sent(), left, sink) || sink.failed()) return false;
   }
-  if (!put(nullptr, 0, false)) return false;
-  res.content_provider_success_ = true;
-  return true;
+  return put(nullptr, 0, false);
 }
 
+// One connection's state across its requests.
+struct connection {
+  timedSocket s;
+  boost::beast::flat_buffer buf;
+  std::vector<char> piece;  // made at the first body
+  explicit connection(int fd) : s(fd) { buf.reserve(kReadAhead); }
+};
+
 // Reads, answers and writes one request; false when the connection is to close.
-bool serveOne(timedSocket& s, boost::beast::flat_buffer& buf, const Answer& answer, int stopFd) {
+bool serveOne(connection& c, const Answer& answer, int stopFd, const PhaseWatch& watch) {
+  timedSocket& s = c.s;
   parser p;
   p.header_limit(kHeaderLimit);
   p.body_limit(std::numeric_limits<uint64_t>::max());  // each route sets its own limit
   s.expireAfter(kHeaderTimeout, stopFd);
   error_code ec;
-  http::read_header(s, buf, p, ec);
+  http::read_header(s, c.buf, p, ec);
   if (ec == http::error::need_buffer && p.is_header_done()) ec = {};
   if (ec) {
     // A request that can't be read is answered; a connection that closes, idles or stops just ends.
@@ -292,33 +402,31 @@ bool serveOne(timedSocket& s, boost::beast::flat_buffer& buf, const Answer& answ
     }
     return false;
   }
+  if (!watch(true)) return false;
   const auto& m = p.get();
-  const httplib::Request http = toRequest(m);
-  if (!p.is_done() && boost::beast::iequals(m[http::field::expect], "100-continue")) {
+  const RequestHead head = toRequest(m);
+  bodyReader body(s, c.buf, p, c.piece);
+  if (!body.done() && boost::beast::iequals(m[http::field::expect], "100-continue")) {
     s.expireAfter(kIoTimeout);
     asio::write(s, asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")), ec);
     if (ec) return false;
   }
-  const httplib::ContentReader reader([&](httplib::ContentReceiver receive) { return readBody(s, buf, p, receive); },
-                                      [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return false; });
-  httplib::Response res;
-  {
-    Request req(http, p.is_done() ? nullptr : &reader, [&s] { return s.peerGone(); });
-    answer(req, res);
-  }
+  const BodyReader reader = [&body](const BodyReceiver& receive) { return body.read(receive); };
+  Response res;
+  answer(
+      head, body.done() ? nullptr : &reader, [&s] { return s.peerGone(); }, res);
   // A body left unread (refused or broken) leaves the connection unusable.
   pollfd stop{stopFd, POLLIN, 0};
-  const bool keepAlive = m.keep_alive() && p.is_done() && ::poll(&stop, 1, 0) == 0;
-  return writeAnswer(s, m, res, keepAlive) && keepAlive;
+  const bool keepAlive = m.keep_alive() && body.done() && ::poll(&stop, 1, 0) == 0;
+  return writeAnswer(s, m, res, keepAlive) && keepAlive && watch(false);
 }
 
 }  // namespace
 
-void serveConnection(tcp::socket sock, const Answer& answer, int stopFd) {
-  timedSocket s(std::move(sock));
-  boost::beast::flat_buffer buf;
-  while (serveOne(s, buf, answer, stopFd)) {}
-  s.shutdownSend();
+void serveConnection(int fd, const Answer& answer, int stopFd, const PhaseWatch& watch) {
+  connection c(fd);
+  while (serveOne(c, answer, stopFd, watch)) {}
+  c.s.shutdownSend();
 }
 
 }  // namespace app

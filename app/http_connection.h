@@ -5,10 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include <httplib.h>
-#include <boost/asio/ip/tcp.hpp>
-
-#include "app/server.h"
+#include "app/http_message.h"
 
 namespace app {
 
@@ -18,10 +15,18 @@ inline constexpr std::chrono::seconds kHeaderTimeout{10};
 // How long one read of a body or one write of an answer may wait.
 inline constexpr std::chrono::seconds kIoTimeout{300};
 
-using Answer = std::function<void(const Request&, httplib::Response&)>;
+// Answers one request: its head, its body (null when it has none), and whether the
+// client has hung up.
+using Answer =
+    std::function<void(const RequestHead& head, const BodyReader* body, const std::function<bool()>& gone, Response&)>;
 
-// Serves the requests of sock with answer until the client closes, a read or write fails
-// or times out, or stopFd (an eventfd) becomes readable while no request is in work.
-void serveConnection(boost::asio::ip::tcp::socket sock, const Answer& answer, int stopFd);
+// Told when a connection has read a request's headers (true) and when it waits for
+// the next request's (false); returns false when the connection is to end instead.
+using PhaseWatch = std::function<bool(bool inRequest)>;
+
+// Serves the requests of the connected socket fd (left open) with answer until the
+// client closes, a read or write fails or times out, watch ends it, or stopFd (an
+// eventfd) becomes readable while no request is in work.
+void serveConnection(int fd, const Answer& answer, int stopFd, const PhaseWatch& watch);
 
 }  // namespace app

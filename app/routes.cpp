@@ -26,10 +26,10 @@ using core::json::Writer;
 
 // "/": the page with the stored settings put in; every path that no other route takes
 // ends here and gets 404.
-void index(const Request& req, httplib::Response& res) {
+void index(const Request& req, Response& res) {
   if (req.path() != "/") return plainError(res, 404, "404 page not found");
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(withPrefs(ui::indexHtml()), "text/html; charset=utf-8");
+  res.setHeader("Cache-Control", "no-store");
+  res.setContent(withPrefs(ui::indexHtml()), "text/html; charset=utf-8");
 }
 
 Value info() {
@@ -126,7 +126,7 @@ void addAppRoutes(Routes& routes, app& a, const std::string& serverURL) {
   routes.handle("/", index);
   // The instance check: no token needed, and its "URL" carries none; a second start
   // reads the token from the instance file that only the user can read.
-  routes.handle("/hello", [&a, serverURL](const Request&, httplib::Response& res) {
+  routes.handle("/hello", [&a, serverURL](const Request&, Response& res) {
     writeJSON(res, Writer()
                        .put("App", kProduct)
                        .put("Calls", a.calls.load())

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <map>
 #include <memory>
 
 #include <fmt/format.h>
 
+#include "app/byte_range.h"
 #include "core/text.h"
 
 namespace app {
@@ -38,12 +38,6 @@ bool parseHTTPDate(const std::string& s, time_t& out) {
   return true;
 }
 
-bool parseUint(std::string_view s, uint64_t& out) {
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // Whether an If-None-Match list names etag (weak comparison) or is "*".
 bool noneMatch(std::string_view list, std::string_view etag) {
   list = core::jsTrim(list);
@@ -60,28 +54,6 @@ bool noneMatch(std::string_view list, std::string_view etag) {
 }
 
 }  // namespace
-
-std::optional<byteRange> rangeOf(std::string_view range, uint64_t size) {
-  if (range.size() < 6 || !core::equalFold(range.substr(0, 6), "bytes=")) return std::nullopt;
-  std::string_view spec = core::jsTrim(range.substr(6));
-  size_t dash = spec.find('-');
-  if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return std::nullopt;
-  std::string_view first = core::jsTrim(spec.substr(0, dash)), last = core::jsTrim(spec.substr(dash + 1));
-  uint64_t a = 0, b = 0;
-  bool satisfiable;
-  if (first.empty()) {  // the last b bytes
-    if (!parseUint(last, b)) return std::nullopt;
-    satisfiable = b > 0 && size > 0;
-    a = b >= size ? 0 : size - b;
-    b = size == 0 ? 0 : size - 1;
-  } else {
-    if (!parseUint(first, a) || (!last.empty() && (!parseUint(last, b) || b < a))) return std::nullopt;
-    if (last.empty() || b >= size) b = size == 0 ? 0 : size - 1;
-    satisfiable = a < size;
-  }
-  if (!satisfiable) return byteRange{};
-  return byteRange{true, a, b - a + 1};
-}
 
 fileReply planFileReply(std::string_view method, const std::function<std::string(const std::string&)>& header,
                         uint64_t size, struct timespec mtime) {
@@ -137,7 +109,7 @@ std::string contentTypeFor(const std::filesystem::path& path) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-void serveFile(const Request& req, httplib::Response& res, const std::filesystem::path& path, std::string contentType) {
+void serveFile(const Request& req, Response& res, const std::filesystem::path& path, std::string contentType) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -151,21 +123,21 @@ void serveFile(const Request& req, httplib::Response& res, const std::filesystem
   fileReply r = planFileReply(
       req.method(), [&](const std::string& h) { return req.header(h); }, uint64_t(st.st_size), st.st_mtim);
   res.status = r.status;
-  for (const auto& [k, v] : r.headers) res.set_header(k, v);
-  res.set_header("X-Content-Type-Options", "nosniff");
+  for (const auto& [k, v] : r.headers) res.setHeader(k, v);
+  res.setHeader("X-Content-Type-Options", "nosniff");
   if (r.status == 304 || r.status == 416) return;
   if (contentType.empty()) contentType = contentTypeFor(path);
-  if (r.length == 0) return res.set_content("", contentType);
+  if (r.length == 0) return res.setContent("", contentType);
   auto buf = std::make_shared<std::vector<char>>();
-  res.set_content_provider(size_t(r.length), contentType,
-                           [file, buf, start = r.start](size_t offset, size_t length, httplib::DataSink& sink) {
-                             buf->resize(std::min(length, kPiece));
-                             ssize_t n;
-                             do n = ::pread(*file, buf->data(), buf->size(), off_t(start + offset));
-                             while (n < 0 && errno == EINTR);
-                             if (n <= 0) return false;  // the file shrank or can't be read: end the answer
-                             return sink.write(buf->data(), size_t(n));
-                           });
+  res.setProvider(r.length, contentType,
+                  [file, buf, start = r.start](uint64_t offset, uint64_t length, BodySink& sink) {
+                    buf->resize(size_t(std::min<uint64_t>(length, kPiece)));
+                    ssize_t n;
+                    do n = ::pread(*file, buf->data(), buf->size(), off_t(start + offset));
+                    while (n < 0 && errno == EINTR);
+                    if (n <= 0) return false;  // the file shrank or can't be read: end the answer
+                    return sink.write(std::string_view(buf->data(), size_t(n)));
+                  });
 }
 
 }  // namespace app

@@ -7,27 +7,15 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <httplib.h>
-
-#include "app/server.h"
+#include "app/http_message.h"
+#include "app/request.h"
 
 namespace app {
-
-// One "bytes=" range of a body of some size.
-struct byteRange {
-  bool satisfiable = false;        // false: answer 416 with "bytes */<size>"
-  uint64_t start = 0, length = 0;  // the bytes to send when satisfiable
-};
-
-// Returns the range that a Range header value asks of a body of size bytes; none for an
-// absent, malformed or multiple range, which is answered as if there were none.
-std::optional<byteRange> rangeOf(std::string_view range, uint64_t size);
 
 // What to answer for a request of one file version.
 struct fileReply {
@@ -49,7 +37,6 @@ std::string contentTypeFor(const std::filesystem::path& path);
 
 // Answers req with the file at path as planFileReply decides, read in pieces as it is
 // sent; 404 "not found" when it can't be opened. contentType empty: contentTypeFor(path).
-void serveFile(const Request& req, httplib::Response& res, const std::filesystem::path& path,
-               std::string contentType = {});
+void serveFile(const Request& req, Response& res, const std::filesystem::path& path, std::string contentType = {});
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/server.h"
 
-#include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -9,64 +10,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "app/connections.h"
 #include "app/diag.h"
 #include "app/http_connection.h"
 #include "core/crypto.h"
 #include "core/text.h"
 
 namespace app {
-
-core::Result<> Request::readBody(size_t limit, const std::function<bool(std::string_view)>& sink) const {
-  if (read_ || !reader_) {
-    read_ = true;
-    return {};
-  }
-  read_ = true;
-  size_t got = 0;
-  bool tooBig = false, refused = false;
-  // Past the limit the rest is read and dropped, so the answer keeps its status and
-  // the connection stays usable.
-  bool whole = (*reader_)([&](const char* data, size_t n) {
-    got += n;
-    if (tooBig || got > limit) return (tooBig = true);
-    if (!sink(std::string_view(data, n))) return !(refused = true);
-    return true;
-  });
-  if (tooBig) return core::failf("the request is too big ({} bytes at most)", limit);
-  if (refused) return core::fail("the request was not taken");
-  if (!whole) return core::fail("the request didn't come through whole");
-  return {};
-}
-
-core::Result<std::string> Request::body(size_t limit) const {
-  std::string out;
-  auto r = readBody(limit, [&](std::string_view p) {
-    out.append(p);
-    return true;
-  });
-  if (!r) return std::unexpected(r.error());
-  return out;
-}
-
-void Request::drain() const {
-  if (read_ || !reader_) return;
-  read_ = true;
-  (*reader_)([](const char*, size_t) { return true; });
-}
-
-std::string Request::header(const std::string& name) const {
-  auto it = http_.headers.find(name);
-  return it == http_.headers.end() ? std::string() : it->second;
-}
 
 void Routes::handle(const std::string& path, RawHandler h) {
   if (!routes_.emplace(path, std::move(h)).second) {
@@ -129,25 +88,19 @@ bool app::authorized(const Request& req) const {
   return candidate.size() == token.size() && core::constantTimeEqual(candidate, token);
 }
 
-void plainError(httplib::Response& res, int status, std::string_view text) {
-  res.status = status;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
-}
-
-void writeJSON(httplib::Response& res, const core::json::Value& v) {
-  res.set_header("Cache-Control", "no-store");
+void writeJSON(Response& res, const core::json::Value& v) {
+  res.setHeader("Cache-Control", "no-store");
   auto text = core::json::dump(v);
   if (!text) {
     res.status = 500;
     text = core::json::dump(
         core::json::Writer().put("error", "the answer can't be written as JSON: " + text.error().message).done());
   }
-  res.set_content(*text + "\n", "application/json");
+  res.setContent(*text + "\n", "application/json");
 }
 
 RawHandler api(app& a, Operation op) {
-  return [&a, op = std::move(op)](const Request& req, httplib::Response& res) {
+  return [&a, op = std::move(op)](const Request& req, Response& res) {
     if (!a.authorized(req)) return plainError(res, 403, "forbidden");
     {
       std::lock_guard lock(a.mu);
@@ -169,23 +122,22 @@ RawHandler api(app& a, Operation op) {
   };
 }
 
-void answer(const Routes& routes, const Request& req, httplib::Response& res) {
+void answer(const Routes& routes, const Request& req, Response& res) {
   // The Host guard comes before everything, unknown paths included: exactly one Host,
   // compared over its whole length as it came.
-  const auto& http = req.http();
-  auto host = http.headers.equal_range("Host");
+  auto host = req.head().headers.equal_range("Host");
   if (host.first == host.second || std::next(host.first) != host.second || !localHost(host.first->second)) {
     req.drain();
     return plainError(res, 403, "forbidden");
   }
   // The method is never looked at: every method reaches every route.
-  const RawHandler* h = routes.match(http.path);
+  const RawHandler* h = routes.match(req.path());
   try {
     if (h) (*h)(req, res);
     else plainError(res, 404, "404 page not found");
   } catch (const std::exception& e) {
-    logf(kErr, "{}: {}", http.path, e.what());
-    res = httplib::Response();
+    logf(kErr, "{}: {}", req.path(), e.what());
+    res = Response();
     res.status = 500;
     writeJSON(res, core::json::Writer().put("error", e.what()).done());
   }
@@ -193,9 +145,6 @@ void answer(const Routes& routes, const Request& req, httplib::Response& res) {
 }
 
 namespace {
-
-namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
 
 // Connections served at once: half the descriptor limit, so that files, pipes and
 // children keep the rest, and at most 4096 threads.
@@ -225,14 +174,15 @@ void refuse(int fd) {
 }  // namespace
 
 struct Server::listener {
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
+  int fd = -1;
   int stopFd = ::eventfd(0, EFD_CLOEXEC);
-  std::mutex mu;
-  std::condition_variable ended;
-  size_t live = 0;  // connections being served
 
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   ~listener() {
+    close();
     if (stopFd >= 0) ::close(stopFd);
   }
 };
@@ -242,75 +192,78 @@ Server::Server() : listener_(std::make_unique<listener>()) {}
 Server::~Server() = default;
 
 core::Result<> Server::listen(const std::string& host, int port) {
-  auto& acc = listener_->acceptor;
-  boost::system::error_code ec;
-  auto fail = [&] { return core::failf("listen tcp {}:{}: {}", host, port, ec.message()); };
-  auto addr = asio::ip::make_address(host, ec);
-  if (ec) return fail();
-  if (acc.is_open()) acc.close(ec);
-  const tcp::endpoint at(addr, uint16_t(port));
-  // Only SO_REUSEADDR: a second program can't share a port that is taken.
-  if (acc.open(at.protocol(), ec); ec) return fail();
-  ::fcntl(acc.native_handle(), F_SETFD, FD_CLOEXEC);
-  acc.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) acc.bind(at, ec);
-  if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    auto r = fail();
-    acc.close(ec);
-    return r;
+  auto& l = *listener_;
+  auto fail = [&](int err) {
+    l.close();
+    return core::failf("listen tcp {}:{}: {}", host, port, std::strerror(err));
+  };
+  sockaddr_storage at{};
+  socklen_t size = 0;
+  if (auto* v6 = reinterpret_cast<sockaddr_in6*>(&at); ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(uint16_t(port));
+    size = sizeof *v6;
+  } else if (auto* v4 = reinterpret_cast<sockaddr_in*>(&at); ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(uint16_t(port));
+    size = sizeof *v4;
+  } else {
+    return fail(EINVAL);
   }
-  address_ = fmt::format("{}:{}", host, acc.local_endpoint(ec).port());
+  l.close();
+  l.fd = ::socket(at.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (l.fd < 0) return fail(errno);
+  // Only SO_REUSEADDR: a second program can't share a port that is taken.
+  const int one = 1;
+  if (::setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::bind(l.fd, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(l.fd, SOMAXCONN) != 0 ||
+      ::getsockname(l.fd, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    return fail(errno);
+  }
+  const uint16_t bound = at.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&at)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&at)->sin_port;
+  address_ = fmt::format("{}:{}", host, ntohs(bound));
   return {};
 }
 
 core::Result<> Server::serve() {
   auto& l = *listener_;
-  if (!l.acceptor.is_open() || l.stopFd < 0) return core::failf("the server at {} stopped", address_);
-  const size_t cap = connectionCap();
-  const Answer reply = [this](const Request& req, httplib::Response& res) { answer(routes_, req, res); };
-  const int listenFd = l.acceptor.native_handle();
-  boost::system::error_code ec;
-  const tcp protocol = l.acceptor.local_endpoint(ec).protocol();
+  if (l.fd < 0 || l.stopFd < 0) return core::failf("the server at {} stopped", address_);
+  connectionTable table(connectionCap());
+  const Answer reply = [this](const RequestHead& head, const BodyReader* body, const std::function<bool()>& gone,
+                              Response& res) { answer(routes_, Request(head, body, gone), res); };
   while (true) {
-    pollfd p[2] = {{listenFd, POLLIN, 0}, {l.stopFd, POLLIN, 0}};
+    pollfd p[2] = {{l.fd, POLLIN, 0}, {l.stopFd, POLLIN, 0}};
     if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
     if (p[1].revents) break;
     if (!(p[0].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       // Out of descriptors: wait for connections to end rather than spin.
       if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
-    {
-      std::lock_guard lock(l.mu);
-      if (l.live >= cap) {
-        refuse(fd);
-        continue;
-      }
-      ++l.live;
+    auto h = table.admit(fd);
+    if (!h) {
+      refuse(fd);
+      continue;
     }
-    tcp::socket sock(l.io);
-    sock.assign(protocol, fd, ec);
     try {
-      std::thread([&l, &reply, sock = std::move(sock)]() mutable {
+      std::thread([&table, &reply, &l, fd, h = *h] {
         try {
-          serveConnection(std::move(sock), reply, l.stopFd);
+          serveConnection(fd, reply, l.stopFd, [&table, h](bool working) { return table.mark(h, working); });
         } catch (const std::exception& e) { logf(kErr, "connection: {}", e.what()); }
-        std::lock_guard lock(l.mu);
-        if (--l.live == 0) l.ended.notify_all();
+        table.leave(h);
+        ::close(fd);
       }).detach();
     } catch (const std::system_error&) {
-      std::lock_guard lock(l.mu);
-      --l.live;
+      table.leave(*h);
+      ::close(fd);
     }
   }
-  std::unique_lock lock(l.mu);
-  l.ended.wait(lock, [&] { return l.live == 0; });
+  table.waitEmpty();
   return {};
 }
-
 void Server::stop() {
   const uint64_t one = 1;
   (void)!::write(listener_->stopFd, &one, sizeof one);

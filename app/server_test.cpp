@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "app/diag.h"
 #include "app/startup.h"
@@ -16,8 +17,8 @@ namespace {
 
 const std::string kToken = "0123456789abcdef0123456789abcdef";
 
-httplib::Request request(const std::string& path, const std::string& header = "", const std::string& query = "") {
-  httplib::Request r;
+RequestHead request(const std::string& path, const std::string& header = "", const std::string& query = "") {
+  RequestHead r;
   r.path = path;
   if (!header.empty()) r.headers.emplace("X-Token", header);
   if (!query.empty()) r.params.emplace("t", query);
@@ -76,7 +77,7 @@ TEST(Server, RoutesMatchExactlyOrBelowAFolder) {
   Routes routes;
   std::string hit;
   for (std::string p : {"/", "/api/preview", "/api/preview/image", "/playout/media/"}) {
-    routes.handle(p, [&hit, p](const Request&, httplib::Response&) { hit = p; });
+    routes.handle(p, [&hit, p](const Request&, Response&) { hit = p; });
   }
   struct Case {
     std::string path, want;
@@ -92,7 +93,7 @@ TEST(Server, RoutesMatchExactlyOrBelowAFolder) {
   for (const auto& c : cases) {
     const RawHandler* h = routes.match(c.path);
     ASSERT_NE(h, nullptr) << c.path;
-    httplib::Response res;
+    Response res;
     auto http = request(c.path);
     (*h)(Request(http, nullptr), res);
     EXPECT_EQ(hit, c.want) << c.path;
@@ -106,7 +107,7 @@ TEST(Server, ApiWrapperChecksCountsAndAnswers) {
   core::Result<core::json::Value> next;
   RawHandler h = api(a, [&](const Request&) { return next; });
 
-  httplib::Response refused;
+  Response refused;
   auto bad = request("/api/start", "nope");
   h(Request(bad, nullptr), refused);
   EXPECT_EQ(refused.status, 403);
@@ -128,12 +129,12 @@ TEST(Server, ApiWrapperChecksCountsAndAnswers) {
   int64_t calls = 0;
   for (auto& c : cases) {
     next = c.out;
-    httplib::Response res;
+    Response res;
     res.status = 200;
     h(Request(good, nullptr), res);
     EXPECT_EQ(res.status, c.status);
-    EXPECT_EQ(res.get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(res.get_header_value("Cache-Control"), "no-store");
+    EXPECT_EQ(res.header("Content-Type"), "application/json");
+    EXPECT_EQ(res.header("Cache-Control"), "no-store");
     if (!c.body.empty()) EXPECT_EQ(res.body, c.body);
     else EXPECT_THAT(res.body, ::testing::StartsWith("{\"error\":"));
     EXPECT_EQ(a.calls.load(), ++calls);
@@ -148,7 +149,7 @@ TEST(Server, ApiWrapperChecksCountsAndAnswers) {
 TEST(Server, ApiWrapperTurnsExceptionsIntoErrors) {
   app::app a("ffmpeg", "ffmpeg", kToken);
   RawHandler h = api(a, [](const Request&) -> core::Result<core::json::Value> { throw std::runtime_error("boom"); });
-  httplib::Response res;
+  Response res;
   auto good = request("/api/x", kToken);
   h(Request(good, nullptr), res);
   EXPECT_EQ(res.status, 400);
@@ -187,9 +188,9 @@ struct liveServer {
 
 TEST(Server, LongRequestsDoNotHoldUpOthers) {
   Routes routes;
-  routes.handle("/slow", [](const Request&, httplib::Response& res) {
+  routes.handle("/slow", [](const Request&, Response& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    res.set_content("done", "text/plain");
+    res.setContent("done", "text/plain");
   });
   liveServer live(std::move(routes));
   auto start = std::chrono::steady_clock::now();
@@ -209,11 +210,11 @@ TEST(Server, LongRequestsDoNotHoldUpOthers) {
 
 TEST(Server, BodiesAreReadWithALimitAndTheConnectionStaysUsable) {
   Routes routes;
-  routes.handle("/small", [](const Request& req, httplib::Response& res) {
+  routes.handle("/small", [](const Request& req, Response& res) {
     auto body = req.body(10);
-    res.set_content(body ? *body : body.error().message, "text/plain");
+    res.setContent(body ? *body : body.error().message, "text/plain");
   });
-  routes.handle("/ignore", [](const Request&, httplib::Response& res) { res.set_content("ignored", "text/plain"); });
+  routes.handle("/ignore", [](const Request&, Response& res) { res.setContent("ignored", "text/plain"); });
   liveServer live(std::move(routes));
   auto c = live.client();
   c.set_keep_alive(true);

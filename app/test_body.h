@@ -2,29 +2,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include <httplib.h>
-
-#include "app/server.h"
+#include "app/request.h"
 
 namespace app {
 
 class testRequest {
  public:
-  explicit testRequest(std::string body, std::string path = "/")
-      : body_(std::move(body)),
-        reader_([this](httplib::ContentReceiver receive) { return receive(body_.data(), body_.size()); },
-                [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return false; }) {
-    http_.path = std::move(path);
+  explicit testRequest(std::string body, std::string path = "/", Params params = {})
+      : body_(std::move(body)), reader_([this](const BodyReceiver& receive) { return receive(body_); }) {
+    head_.path = std::move(path);
+    head_.params = std::move(params);
   }
   testRequest(const testRequest&) = delete;
   // The request an operation takes; read once.
-  Request request() const { return Request(http_, &reader_); }
+  Request request() const { return Request(head_, &reader_); }
 
  private:
   std::string body_;
-  httplib::Request http_;
-  httplib::ContentReader reader_;
+  RequestHead head_;
+  BodyReader reader_;
 };
 
 }  // namespace app

@@ -34,7 +34,7 @@ void addUnbuiltRoutes(Routes& routes, app& a) {
       routes.handle(std::string(r.path), api(a, unbuilt));
       continue;
     }
-    routes.handle(std::string(r.path), [&a](const Request& req, httplib::Response& res) {
+    routes.handle(std::string(r.path), [&a](const Request& req, Response& res) {
       if (!a.authorized(req)) return plainError(res, 403, "forbidden");
       res.status = 400;
       writeJSON(res, core::json::Writer().put("error", kUnbuilt).done());

@@ -153,7 +153,7 @@ core::json::Value fontCatalogue::fontsInfo(const app::Request& req) {
   return core::json::Writer().put("families", fontFamilies(systemFonts(body && body->Again))).done();
 }
 
-void fontCatalogue::fontFile(const app::Request& req, httplib::Response& res) {
+void fontCatalogue::fontFile(const app::Request& req, app::Response& res) {
   if (!a_.authorized(req)) return app::plainError(res, 403, "forbidden");
   const std::string id = req.query("id");
   fontFace face;
@@ -167,8 +167,8 @@ void fontCatalogue::fontFile(const app::Request& req, httplib::Response& res) {
   }
   auto bytes = faceBytes(face);
   if (!bytes) return app::plainError(res, 404, bytes.error().message);
-  res.set_header("Cache-Control", "private, max-age=3600");
-  res.set_content(std::move(*bytes), "font/sfnt");
+  res.setHeader("Cache-Control", "private, max-age=3600");
+  res.setContent(std::move(*bytes), "font/sfnt");
 }
 
 }  // namespace design

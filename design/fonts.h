@@ -42,7 +42,7 @@ class fontCatalogue {
   // "/api/fonts": {"again"} to {"families"}.
   core::json::Value fontsInfo(const app::Request& req);
   // "/api/fonts/file?id=…&t=…": the face's bytes.
-  void fontFile(const app::Request& req, httplib::Response& res);
+  void fontFile(const app::Request& req, app::Response& res);
 
  private:
   app::app& a_;

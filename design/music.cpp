@@ -267,7 +267,7 @@ core::Result<core::json::Value> musicLibrary::musicOpen(const app::Request& req)
   return toJSON(*info);
 }
 
-void musicLibrary::musicFile(const app::Request& req, httplib::Response& res) {
+void musicLibrary::musicFile(const app::Request& req, app::Response& res) {
   if (!a_.authorized(req)) return app::plainError(res, 403, "forbidden");
   const std::string path = req.query("path");
   bool known = false;

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
 #include "app/app.h"
 #include "app/server.h"
 #include "core/proc.h"
@@ -62,7 +60,7 @@ class musicLibrary {
   // "/api/design/audio/open": {"path"}.
   core::Result<core::json::Value> musicOpen(const app::Request& req);
   // "/api/design/audio/file?path=…&t=…": the bytes of an analysed track.
-  void musicFile(const app::Request& req, httplib::Response& res);
+  void musicFile(const app::Request& req, app::Response& res);
 
  private:
   app::app& a_;

@@ -32,7 +32,7 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/design/audio/open",
                 app::api(a, [music](const app::Request& req) { return music->musicOpen(req); }));
   routes.handle("/api/design/audio/file",
-                [music](const app::Request& req, httplib::Response& res) { music->musicFile(req, res); });
+                [music](const app::Request& req, app::Response& res) { music->musicFile(req, res); });
 
   routes.handle("/api/kits", app::api(a, [](const app::Request&) -> Result { return kitsList(); }));
   routes.handle("/api/kits/save", app::api(a, [](const app::Request& req) { return kitSave(req); }));
@@ -48,8 +48,7 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   auto* fonts = new fontCatalogue(a);
   routes.handle("/api/fonts",
                 app::api(a, [fonts](const app::Request& req) -> Result { return fonts->fontsInfo(req); }));
-  routes.handle("/api/fonts/file",
-                [fonts](const app::Request& req, httplib::Response& res) { fonts->fontFile(req, res); });
+  routes.handle("/api/fonts/file", [fonts](const app::Request& req, app::Response& res) { fonts->fontFile(req, res); });
 
   auto* videos = new videoTable(a, videoBudget());
   routes.handle("/api/design/video/pick", app::api(a, [videos](const app::Request& req) { return videos->pick(req); }));
@@ -59,7 +58,7 @@ void addDesignRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/design/video/status",
                 app::api(a, [videos](const app::Request& req) { return videos->videoStatus(req); }));
   routes.handle("/api/design/video/frame",
-                [videos](const app::Request& req, httplib::Response& res) { videos->videoFrame(req, res); });
+                [videos](const app::Request& req, app::Response& res) { videos->videoFrame(req, res); });
 
   auto* streams = new streamTable(a);
   routes.handle("/api/design/stream/open",

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include <httplib.h>
-
 #include "app/diag.h"
+#include "app/test_body.h"
 #include "media/madewith.h"
 #include "media/test_util.h"
 
@@ -15,23 +14,6 @@ using namespace design;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A request with a body and query values, as the server hands it to an operation.
-class fakeRequest {
- public:
-  explicit fakeRequest(std::string body, httplib::Params params = {})
-      : body_(std::move(body)),
-        reader_([this](httplib::ContentReceiver receive) { return receive(body_.data(), body_.size()); },
-                [](httplib::MultipartContentHeader, httplib::ContentReceiver) { return false; }) {
-    http_.params = std::move(params);
-  }
-  app::Request request() const { return app::Request(http_, &reader_); }
-
- private:
-  std::string body_;
-  httplib::Request http_;
-  httplib::ContentReader reader_;
-};
 
 TEST(Stream, ValidStream) {
   struct {
@@ -127,12 +109,12 @@ TEST(Stream, WatchdogDropsAnIdleStream) {
   streamTable table(a, {.period = 20ms, .idle = 150ms, .life = 1h});
   const std::string open =
       R"({"name":"Idle","folder":")" + dir.path.string() + R"(","w":16,"h":8,"fps":50,"frames":100})";
-  auto opened = table.open(fakeRequest(open).request());
+  auto opened = table.open(app::testRequest(open).request());
   ASSERT_TRUE(opened) << opened.error().message;
   const std::string id = (*opened)["id"];
   const std::string path = (*opened)["path"];
   EXPECT_EQ(path, dir / "Idle/Idle_16x8.mov");
-  ASSERT_TRUE(table.frames(fakeRequest(std::string(16 * 8 * 4 * 2, '\x7f'), {{"id", id}}).request()));
+  ASSERT_TRUE(table.frames(app::testRequest(std::string(16 * 8 * 4 * 2, '\x7f'), "/", {{"id", id}}).request()));
 
   for (int i = 0; i < 200 && table.streamOf(id); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(table.streamOf(id));
@@ -143,10 +125,10 @@ TEST(Stream, WatchdogDropsAnIdleStream) {
   for (const auto& l : lines)
     logged |= l.Kind == "warn" && l.Text == "Designer: Idle_16x8.mov stopped: no frames came for 3 minutes";
   EXPECT_TRUE(logged);
-  auto late = table.frames(fakeRequest(std::string(16 * 8 * 4, '\0'), {{"id", id}}).request());
+  auto late = table.frames(app::testRequest(std::string(16 * 8 * 4, '\0'), "/", {{"id", id}}).request());
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error().message, "that clip has stopped; build it again");
-  auto closed = table.close(fakeRequest(R"({"id":")" + id + R"("})").request());
+  auto closed = table.close(app::testRequest(R"({"id":")" + id + R"("})").request());
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().message, "that clip has stopped; build it again");
 }

@@ -383,7 +383,7 @@ core::Result<core::json::Value> videoTable::videoStatus(const app::Request& req)
       .done();
 }
 
-void videoTable::videoFrame(const app::Request& req, httplib::Response& res) {
+void videoTable::videoFrame(const app::Request& req, app::Response& res) {
   if (!a_.authorized(req)) return app::plainError(res, 403, "forbidden");
   auto job = find(req.query("id"));
   if (!job) return app::plainError(res, 404, kNotOpen);
@@ -394,15 +394,15 @@ void videoTable::videoFrame(const app::Request& req, httplib::Response& res) {
   const videoClip c = snapshot(*job);
   if (frame >= c.made) {
     if (!c.done || c.made == 0) {
-      res.set_header("Retry-After", "1");
+      res.setHeader("Retry-After", "1");
       return app::plainError(res, 404, "not ready");
     }
     frame = c.made - 1;
   }
   auto bytes = core::fs::readFile(stdfs::path(job->dir) / frameName(frame, c.ext));
   if (!bytes) return app::plainError(res, 404, "no frame");
-  res.set_header("Cache-Control", "private, max-age=86400");
-  res.set_content(std::move(*bytes), c.ext == "png" ? "image/png" : "image/jpeg");
+  res.setHeader("Cache-Control", "private, max-age=86400");
+  res.setContent(std::move(*bytes), c.ext == "png" ? "image/png" : "image/jpeg");
 }
 
 core::Result<core::json::Value> videoTable::videoUpload(const app::Request& req) {

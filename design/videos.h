@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include <httplib.h>
-
 #include "app/app.h"
 #include "app/server.h"
 #include "core/json.h"
@@ -60,7 +58,7 @@ class videoTable {
   core::Result<core::json::Value> videoUpload(const app::Request& req);
   core::Result<core::json::Value> videoStatus(const app::Request& req);
   // "/api/design/video/frame?id=…&n=…": the picture of frame n.
-  void videoFrame(const app::Request& req, httplib::Response& res);
+  void videoFrame(const app::Request& req, app::Response& res);
 
  private:
   std::shared_ptr<videoJob> find(const std::string& id);

@@ -20,10 +20,9 @@ app::RawHandler onBody(app::app& a, std::function<core::Result<core::json::Value
 
 void addPreviewBatchRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/preview", onBody(a, [&a](std::string_view b) { return preview(a, b); }));
-  routes.handle("/api/preview/image",
-                [&a](const app::Request& req, httplib::Response& res) { previewImage(a, req, res); });
+  routes.handle("/api/preview/image", [&a](const app::Request& req, app::Response& res) { previewImage(a, req, res); });
   routes.handle("/api/preview/save", onBody(a, [&a](std::string_view b) { return previewSave(a, b); }));
-  routes.handle("/api/thumb", [&a](const app::Request& req, httplib::Response& res) { thumb(a, req, res); });
+  routes.handle("/api/thumb", [&a](const app::Request& req, app::Response& res) { thumb(a, req, res); });
   routes.handle("/api/batch/pick", onBody(a, [&a](std::string_view b) { return batchPick(a, b); }));
   routes.handle("/api/batch/check", onBody(a, [&a](std::string_view b) { return batchCheck(a, b); }));
   routes.handle("/api/batch/start", onBody(a, [&a](std::string_view b) { return batchStart(a, b); }));

@@ -28,10 +28,10 @@ jobRunner& runner(app::app& a) {
   return runnerOf(a);
 }
 
-void writePNG(httplib::Response& res, const std::string& png) {
+void writePNG(app::Response& res, const std::string& png) {
   res.status = 200;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(png, "image/png");
+  res.setHeader("Cache-Control", "no-store");
+  res.setContent(png, "image/png");
 }
 
 struct saveBody {
@@ -70,7 +70,7 @@ core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
       .done();
 }
 
-void previewImage(app::app& a, const app::Request& req, httplib::Response& res) {
+void previewImage(app::app& a, const app::Request& req, app::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
   auto hit = runner(a).previews.previewPage(queryInt(req, "id"), queryInt(req, "page"));
   if (!hit) return app::plainError(res, 404, "no preview");
@@ -85,7 +85,7 @@ core::Result<core::json::Value> previewSave(app::app& a, std::string_view body) 
   return core::json::Writer().put("path", *file).done();
 }
 
-void thumb(const app::app& a, const app::Request& req, httplib::Response& res) {
+void thumb(const app::app& a, const app::Request& req, app::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
   auto png = thumbPNG(a.ffmpeg, req.query("path"), req.query("at"));
   if (!png) return app::plainError(res, 404, "no frame");

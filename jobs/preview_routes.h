@@ -5,8 +5,6 @@
 
 #include <string_view>
 
-#include <httplib.h>
-
 #include "app/app.h"
 #include "app/server.h"
 #include "core/json.h"
@@ -20,12 +18,12 @@ namespace jobs {
 core::Result<core::json::Value> preview(app::app& a, std::string_view body);
 
 // GET "/api/preview/image?id=&page=": the page's PNG, 404 "no preview" or 403 "forbidden".
-void previewImage(app::app& a, const app::Request& req, httplib::Response& res);
+void previewImage(app::app& a, const app::Request& req, app::Response& res);
 
 // "/api/preview/save": body {"id", "page"}; answers {"path": the file written}.
 core::Result<core::json::Value> previewSave(app::app& a, std::string_view body);
 
 // GET "/api/thumb?path=&at=": a PNG of the source, 404 "no frame" or 403 "forbidden".
-void thumb(const app::app& a, const app::Request& req, httplib::Response& res);
+void thumb(const app::app& a, const app::Request& req, app::Response& res);
 
 }  // namespace jobs

@@ -39,14 +39,14 @@ void fromJSON(const core::json::Reader& r, openBody& b) {
   r("base", b.Base);
 }
 
-void servePage(app::app& a, const app::Request& req, httplib::Response& res) {
+void servePage(app::app& a, const app::Request& req, app::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(std::string(ui::outputHtml()), "text/html; charset=utf-8");
+  res.setHeader("Cache-Control", "no-store");
+  res.setContent(std::string(ui::outputHtml()), "text/html; charset=utf-8");
 }
 
 // Streams a prepared clip in pieces; the player asks for byte ranges.
-void serveMedia(app::app& a, const app::Request& req, httplib::Response& res) {
+void serveMedia(app::app& a, const app::Request& req, app::Response& res) {
   if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
   std::string_view name = req.path();
   name.remove_prefix(std::min(name.size(), kMediaPrefix.size()));
@@ -64,17 +64,15 @@ void serveMedia(app::app& a, const app::Request& req, httplib::Response& res) {
     ::close(*f);
     delete f;
   });
-  res.set_header("Cache-Control", "no-store");
-  res.set_content_provider(
-      static_cast<size_t>(st.st_size), "video/mp4",
-      [file](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buf[65536];
-        size_t n = std::min(length, sizeof buf);
-        ssize_t got = ::pread(*file, buf, n, static_cast<off_t>(offset));
-        if (got <= 0) return false;
-        return sink.write(buf, static_cast<size_t>(got));
-      },
-      [file](bool) {});
+  res.setHeader("Cache-Control", "no-store");
+  res.setProvider(static_cast<uint64_t>(st.st_size), "video/mp4",
+                  [file](uint64_t offset, uint64_t length, app::BodySink& sink) {
+                    char buf[65536];
+                    size_t n = static_cast<size_t>(std::min<uint64_t>(length, sizeof buf));
+                    ssize_t got = ::pread(*file, buf, n, static_cast<off_t>(offset));
+                    if (got <= 0) return false;
+                    return sink.write(std::string_view(buf, static_cast<size_t>(got)));
+                  });
 }
 
 Value refresh(controller& p) {
@@ -168,9 +166,9 @@ void addPlayoutRoutes(app::Routes& routes, app::app& a) {
   p->startPrep();
   startOutputWindow(a, playoutOutputClosed);
 
-  routes.handle("/output", [&a](const app::Request& req, httplib::Response& res) { servePage(a, req, res); });
+  routes.handle("/output", [&a](const app::Request& req, app::Response& res) { servePage(a, req, res); });
   routes.handle(std::string(kMediaPrefix),
-                [&a](const app::Request& req, httplib::Response& res) { serveMedia(a, req, res); });
+                [&a](const app::Request& req, app::Response& res) { serveMedia(a, req, res); });
   routes.handle("/api/playout/state",
                 app::api(a, [p](const app::Request&) -> core::Result<Value> { return p->state(); }));
   routes.handle("/api/playout/wait", app::api(a, [p](const app::Request& req) -> core::Result<Value> {

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { setup, startApp } from './lib/app.mjs';
+import { sleep, until } from './lib/wait.mjs';
 
 // Every route of the table but "/" and "/hello"; each needs the token.
 const tokenRoutes = [
@@ -209,18 +210,38 @@ describe('many idle connections', () => {
 });
 
 describe('connection limits', () => {
-  test('past the cap a connection is answered 503; idle and slow ones are closed after 10 s', async () => {
+  // A raw connection to the program through the namespace's forwarder, sending text.
+  function connect(env, port, text = '') {
+    const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
+    s.on('error', () => {});
+    s.got = '';
+    s.on('data', (d) => { s.got += d; });
+    s.ended = new Promise((r) => s.on('close', () => r(true)));
+    s.write(`${port}\n${text}`);
+    return s;
+  }
+  // A connection in the middle of a request: its headers sent, its body never. It
+  // resolves true once the program has read the headers (its 100 Continue), false
+  // when it was answered instead.
+  function midRequest(env, port) {
+    const s = connect(env, port,
+      'POST /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n');
+    s.reading = until('an answer to a request in the middle', () => {
+      if (s.got.startsWith('HTTP/1.1 100 Continue')) return 'in';
+      if (/\r\n\r\n/.test(s.got)) return 'answered';
+    }, 30000, 5).then((v) => v === 'in');
+    return s;
+  }
+  const isClosed = (s) => s.destroyed || s.readableEnded;
+
+  test('idle and slow connections are closed after 10 s', async () => {
     const env = await setup();
     const held = [];
     try {
-      const app = await startApp(env.ns, env.dirs, { nofile: '256:256' });  // a cap of 128 connections
-      const closed = [];
+      const app = await startApp(env.ns, env.dirs);
       const start = Date.now();
-      for (let i = 0; i < 128; i++) {
-        const s = net.connect(path.join(env.ns.dir, 'fwd.sock'));
-        s.on('error', () => {});
-        closed.push(new Promise((r) => s.on('close', () => r(Date.now() - start))));
-        s.write(`${app.port}\n`);
+      for (let i = 0; i < 20; i++) {
+        const s = connect(env, app.port);
         // Half send nothing; half send a header a byte every 200 ms and never end it.
         if (i % 2) {
           const head = 'GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ' + 'x'.repeat(200);
@@ -229,18 +250,82 @@ describe('connection limits', () => {
         }
         held.push(s);
       }
-      await new Promise((r) => setTimeout(r, 1000));
-      const busy = await app.api('/api/status');
-      assert.equal(busy.status, 503);
-      assert.equal(busy.body, 'too many connections\n');
-      const times = await Promise.all(closed);
+      const times = await Promise.all(held.map((s) => s.ended.then(() => Date.now() - start)));
       assert.ok(Math.min(...times) > 8000 && Math.max(...times) < 14000, JSON.stringify([Math.min(...times), Math.max(...times)]));
-      assert.equal((await app.api('/api/status')).status, 200);
     } finally {
       for (const s of held) {
         clearInterval(s.timer);
         s.destroy();
       }
+      await env.cleanup();
+    }
+  });
+
+  test('at the cap the longest idle connection makes room; one in a request never does; 503 when none can', async () => {
+    const env = await setup();
+    const idle = [], mid = [];
+    try {
+      const app = await startApp(env.ns, env.dirs, { nofile: '256:256' });  // a cap of 128 connections
+      for (let i = 0; i < 64; i++) idle.push(connect(env, app.port));
+      for (let i = 0; i < 64; i++) mid.push(midRequest(env, app.port));
+      assert.ok((await Promise.all(mid.map((s) => s.reading))).every(Boolean));
+      // Page calls keep being answered while idle connections can make room for them.
+      for (let i = 0; i < 3; i++) assert.equal((await app.api('/api/status')).status, 200);
+      // Requests in the middle push the idle ones out until none is left to close.
+      let refused;
+      for (let i = 0; i < 200 && !refused; i++) {
+        const s = midRequest(env, app.port);
+        if (await s.reading) mid.push(s);
+        else refused = s;
+      }
+      assert.ok(refused, 'no connection was refused');
+      assert.match(refused.got, /^HTTP\/1.1 503 Service Unavailable\r\n/);
+      assert.ok(refused.got.endsWith('\r\n\r\ntoo many connections\n'));
+      await Promise.all(idle.map((s) => s.ended));
+      assert.deepEqual(mid.filter(isClosed).length, 0);
+      const busy = await app.api('/api/status');
+      assert.equal(busy.status, 503);
+      assert.equal(busy.body, 'too many connections\n');
+      // Ending the requests frees their places.
+      for (const s of mid) s.destroy();
+      await until('a page call answered', async () => (await app.api('/api/status')).status === 200);
+    } finally {
+      for (const s of [...idle, ...mid]) s.destroy();
+      await env.cleanup();
+    }
+  });
+
+  test('page calls get through a flood that re-opens idle sockets as fast as they close', async () => {
+    const env = await setup();
+    try {
+      const app = await startApp(env.ns, env.dirs, { nofile: '1024:1024' });  // a cap of 512 connections
+      // The flood runs inside the namespace, 800 sockets each opened again as it closes;
+      // it prints how many it re-opened so far.
+      const flood = env.ns.spawn(process.execPath, ['-e', `
+        const net = require('node:net');
+        let reopened = 0;
+        const open = () => {
+          const s = net.connect(${app.port}, '127.0.0.1');
+          s.on('error', () => {});
+          s.on('close', () => { reopened++; open(); });
+        };
+        for (let i = 0; i < 800; i++) open();
+        setInterval(() => process.stdout.write(reopened + '\\n'), 100);
+      `], { stdio: ['ignore', 'pipe', 'inherit'] });
+      let reopened = 0;
+      flood.stdout.on('data', (d) => { reopened = Number(String(d).trim().split('\n').pop()); });
+      await until('the flood to push connections out', () => reopened >= 2000, 60000);
+      const times = [];
+      for (let i = 0; i < 30; i++) {
+        const t0 = Date.now();
+        const res = await Promise.race([app.api('/api/status'), sleep(5000).then(() => ({ status: 'no answer' }))]);
+        times.push(Date.now() - t0);
+        assert.equal(res.status, 200, `call ${i}`);
+        await sleep(50);
+      }
+      assert.ok(Math.max(...times) < 1000, JSON.stringify(times));
+      assert.ok(reopened > 4000, `${reopened} re-opened`);
+    } finally {
       await env.cleanup();
     }
   });
