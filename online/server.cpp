@@ -96,12 +96,15 @@ core::Result<std::string> serverLink::postServer(std::string_view path, const co
     return core::failf("the Lumastrider server's answer broke off: {}", answer->bodyError->message);
 
   if (auto e = core::json::decode<errorReply>(got); e && !e->error.empty()) return core::fail(e->error);
-  if (answer->status != 200) return core::failf("the Lumastrider server answered {}", answer->statusLine);
+  if (answer->status != 200) {
+    return core::fail(fmt::format("the Lumastrider server answered {}", answer->statusLine),
+                      answer->status == 404 ? core::errorKind::notFound : core::errorKind::outside);
+  }
   return got;
 }
 
 std::unexpected<core::Error> serverLink::notReadyForApprovals(const core::Error& e) {
-  if (e.message.find("404") != std::string::npos)
+  if (e.kind == core::errorKind::notFound)
     return core::fail(
         "the Lumastrider server isn't ready for approval links yet. Please try again after the next update");
   return std::unexpected(e);

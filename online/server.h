@@ -63,8 +63,8 @@ class serverLink {
     return {};
   }
 
-  // postServer with the approval cap; an error naming a 404 says that the service
-  // has no approval links yet.
+  // postServer with the approval cap; a 404 without an error of its own says that the
+  // service has no approval links yet.
   template <class Reply>
   core::Result<void> approvalServer(std::string_view path, const core::json::Value& request, Reply& reply) const {
     auto ok = postServer(path, request, reply, kApprovalReplyCap);

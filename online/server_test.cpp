@@ -194,17 +194,24 @@ TEST(ServerLink, ApprovalServerNamesAMissingApprovalService) {
   requestLog log;
   standIn s("s", log);
   serverLink l({s.base()}, quick);
-  core::json::Value reply;
-  s.answer("404 Not Found", "");
-  auto got = l.approvalServer("/api/approval/list", core::json::Value::object(), reply);
-  ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().message,
-            "the Lumastrider server isn't ready for approval links yet. Please try again after the next update");
-
-  s.answer("400 Bad Request", R"({"error": "no such link"})");
-  got = l.approvalServer("/api/approval/delete", core::json::Value::object(), reply);
-  ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().message, "no such link");
+  const std::string notReady =
+      "the Lumastrider server isn't ready for approval links yet. Please try again after the next update";
+  // Only a 404 of the service itself says so; a text that merely names a 404 is passed on.
+  struct {
+    std::string status, body, want;
+  } cases[] = {
+      {"404 Not Found", "", notReady},
+      {"400 Bad Request", R"({"error": "no such link"})", "no such link"},
+      {"500 Internal Server Error", R"({"error": "page 404 is missing"})", "page 404 is missing"},
+      {"502 Bad Gateway", "404", "the Lumastrider server answered 502 Bad Gateway"},
+  };
+  for (const auto& c : cases) {
+    s.answer(c.status, c.body);
+    core::json::Value reply;
+    auto got = l.approvalServer("/api/approval/list", core::json::Value::object(), reply);
+    ASSERT_FALSE(got) << c.status;
+    EXPECT_EQ(got.error().message, c.want) << c.status;
+  }
 }
 
 TEST(ServerLink, ServerListPutsTheLastGoodBaseFirst) {

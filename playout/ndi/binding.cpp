@@ -106,13 +106,13 @@ Result<std::shared_ptr<Sender>> Runtime::source(const std::string& name) {
 
 core::Result<std::string> Runtime::Load() {
   auto v = find();
-  if (!v) return core::fail(std::move(v.error().message));
+  if (!v) return std::unexpected(std::move(v.error()));
   return std::move(*v);
 }
 
 core::Result<std::shared_ptr<ndiSender>> Runtime::NewSender(const std::string& name) {
   auto s = source(name);
-  if (!s) return core::fail(std::move(s.error().message));
+  if (!s) return std::unexpected(std::move(s.error()));
   return std::move(*s);
 }
 

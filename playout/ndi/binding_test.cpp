@@ -119,7 +119,7 @@ TEST_F(NDITest, LoadOrderAndFailures) {
     std::vector<std::string> paths;
     std::string version;  // empty: fails with message
     std::string message;
-    const errorString* cause;
+    const core::fixedError* cause;
   } cases[] = {
       {"nothing there", {absent, absent}, "", std::string(errNotInstalled.text), nullptr},
       {"absent skipped", {absent, complete}, "fake 6.0", "", nullptr},
