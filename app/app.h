@@ -21,12 +21,10 @@ using clock = std::chrono::steady_clock;
 class Request;
 class UiHost;
 
-// The part of the job slot the core reads. The job runner keeps its full job state
-// (its records, opaque here so the core does not depend on it) in state and sets
-// Running together with it, under the application mutex.
+// The part of the job slot the core reads. The job runner, which keeps the records,
+// sets Running together with them, under the application mutex.
 struct jobSlot {
   bool Running = false;
-  std::shared_ptr<void> state;  // made by the job runner on first use
 };
 
 // The prefs signal: released once per run, by the first good settings post.

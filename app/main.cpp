@@ -36,6 +36,7 @@
 #include "jobs/cli.h"
 #include "jobs/preview_batch_routes.h"
 #include "jobs/routes.h"
+#include "jobs/runner.h"
 #include "online/feed.h"
 #include "online/routes.h"
 #include "online/update.h"
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
   app::removeLeftovers({design::defaultDesignFolder(), playlists::playlistsRoot(), patterns::defaultPatternFolder()});
   app::raiseFileLimit();
 
-  // The application object. The routes hold on to it for the whole run.
+  // The application object and the job runner. The routes hold on to them for the whole run.
   auto* a = new app::app(ffmpeg, ffmpegHap, token);
+  auto* jobRunner = new jobs::jobRunner(*a);
   app::atExit([a] { a->stopJob(); });
   app::atExit(app::removeInstanceFile);
   app::atExit(app::removeRedirectFile);
@@ -160,11 +162,11 @@ int main(int argc, char** argv) {
   app::Routes routes;
   app::addAppRoutes(routes, *a, serverURL);
   screens::addScreensRoutes(routes, *a);
-  jobs::addJobRoutes(routes, *a);
-  jobs::addPreviewBatchRoutes(routes, *a);
-  patterns::addPatternRoutes(routes, *a);
+  jobs::addJobRoutes(routes, *jobRunner);
+  jobs::addPreviewBatchRoutes(routes, *jobRunner);
+  patterns::addPatternRoutes(routes, *jobRunner);
   design::addDesignRoutes(routes, *a);
-  playlists::playlistRoutes(routes, *a);
+  playlists::playlistRoutes(routes, *jobRunner);
   playout::addPlayoutRoutes(routes, *a);
   online::addOnlineRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);

@@ -13,6 +13,8 @@
 
 namespace jobs {
 
+struct jobRunner;
+
 // One full-length file a batch can make.
 struct set {
   std::string Name;   // the definition's name
@@ -32,7 +34,7 @@ core::Result<core::json::Value> batchCheck(const app::app& a, std::string_view b
 // "/api/batch/start": body {"folder", "items", "options", "stripped", "stripStart",
 // "fullLength", "timecode"}; checks every item, names its outputs in the batch folder
 // beside its source and starts one job. Nothing is written before every check passed.
-core::Result<core::json::Value> batchStart(app::app& a, std::string_view body);
+core::Result<core::json::Value> batchStart(jobRunner& r, std::string_view body);
 
 // "/api/batch/fulllength": body {"venue", "files": [{"path", "sizes"}]}; answers
 // {"defs", "sets"}, both lists never null. The disk is not consulted.

@@ -12,6 +12,7 @@
 #include "jobs/job_task.h"
 #include "jobs/part.h"
 #include "jobs/requests.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/strip.h"
 #include "screens/formats.h"
@@ -139,7 +140,8 @@ core::Result<> checkStitchOutputs(const std::vector<jobPart>& stitches,
 
 }  // namespace
 
-core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
+core::Result<core::json::Value> batchStart(jobRunner& r, std::string_view body) {
+  app::app& a = r.a;
   auto b = core::json::decode<batchRequest>(body);
   if (!b) return std::unexpected(b.error());
   if (b->Items.empty()) return core::fail("tick at least one file to make");
@@ -208,13 +210,13 @@ core::Result<core::json::Value> batchStart(app::app& a, std::string_view body) {
   }
 
   // The folders are the first trace a batch leaves: not for a job that can't start.
-  if (status(a).Running) return core::fail("a conversion is already running");
+  if (status(r).Running) return core::fail("a conversion is already running");
   std::set<fs::path> folders;
   for (const auto& p : parts) folders.insert(fs::path(p.name).parent_path());
   for (const auto& dir : folders)
     if (auto ok = core::fs::makeDirs(dir); !ok)
       return core::failf("can't make the {} folder: {}", folder, ok.error().message);
-  return runJob(a, std::move(parts));
+  return runJob(r, std::move(parts));
 }
 
 }  // namespace jobs

@@ -10,6 +10,7 @@
 #include "app/diag.h"
 #include "core/text.h"
 #include "jobs/part.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/encode.h"
 #include "media/preview_frames.h"
@@ -22,9 +23,9 @@ namespace {
 using core::json::Value;
 
 // Sets Running in the job state and in the core's view of the slot together.
-void setRunning(app::app& a, jobState& st, bool on) {
-  st.Running = on;
-  a.job.Running = on;
+void setRunning(jobRunner& r, bool on) {
+  r.slot.Running = on;
+  r.a.job.Running = on;
 }
 
 std::string joined(const std::vector<std::string>& v) { return fmt::format("{}", fmt::join(v, ", ")); }
@@ -110,9 +111,9 @@ void logPlan(const std::vector<jobPart>& parts) {
 
 // Ends the unfinished records of one part after its run threw: they fail with the
 // exception's text, and the job goes on with the next part.
-void failUnfinished(app::app& a, int from, int to, const std::string& why) {
-  std::lock_guard lock(a.mu);
-  auto& outs = *slotOf(a).Outputs;
+void failUnfinished(jobRunner& r, int from, int to, const std::string& why) {
+  std::lock_guard lock(r.a.mu);
+  auto& outs = *r.slot.Outputs;
   for (int k = from; k < to && k < int(outs.size()); ++k) {
     auto& o = outs[k];
     if (o.Status == OutputStatus::Done || o.Status == OutputStatus::Error) continue;
@@ -122,24 +123,24 @@ void failUnfinished(app::app& a, int from, int to, const std::string& why) {
   app::logf(app::kErr, "✗ {}", why);
 }
 
-void jobTask(app::app& a, std::stop_source src, std::vector<jobPart> parts) {
+void jobTask(jobRunner& r, std::stop_source src, std::vector<jobPart> parts) {
   auto stop = src.get_token();
   for (size_t i = 0; i < parts.size(); ++i) {
     try {
-      runPart(a, stop, parts[i]);
+      runPart(r, stop, parts[i]);
     } catch (const std::exception& e) {
       int to = i + 1 < parts.size() ? parts[i + 1].first : int(1) << 30;
-      failUnfinished(a, parts[i].first, to, e.what());
+      failUnfinished(r, parts[i].first, to, e.what());
     } catch (...) {
       int to = i + 1 < parts.size() ? parts[i + 1].first : int(1) << 30;
-      failUnfinished(a, parts[i].first, to, "unexpected failure");
+      failUnfinished(r, parts[i].first, to, "unexpected failure");
     }
     if (stop.stop_requested()) break;
   }
   {
-    std::lock_guard lock(a.mu);
-    auto& st = slotOf(a);
-    setRunning(a, st, false);
+    std::lock_guard lock(r.a.mu);
+    auto& st = r.slot;
+    setRunning(r, false);
     st.Finished = unixMillis();
     auto& outs = *st.Outputs;
     size_t done = 0;
@@ -162,15 +163,15 @@ void jobTask(app::app& a, std::stop_source src, std::vector<jobPart> parts) {
 
 }  // namespace
 
-core::Result<Value> runJob(app::app& a, std::vector<jobPart> parts) {
+core::Result<Value> runJob(jobRunner& r, std::vector<jobPart> parts) {
   std::stop_source src;
   {
-    std::lock_guard lock(a.mu);
-    auto& st = slotOf(a);
+    std::lock_guard lock(r.a.mu);
+    auto& st = r.slot;
     if (st.Running) return core::fail("a conversion is already running");
-    a.cancel = [src]() mutable { src.request_stop(); };
+    r.a.cancel = [src]() mutable { src.request_stop(); };
     st = jobState{};
-    setRunning(a, st, true);
+    setRunning(r, true);
     st.Started = unixMillis();
     int videos = 0;
     for (const auto& p : parts) videos += p.isVideo();
@@ -189,7 +190,7 @@ core::Result<Value> runJob(app::app& a, std::vector<jobPart> parts) {
     st.Outputs = std::move(outs);
   }
   logPlan(parts);
-  std::thread([&a, src, parts = std::move(parts)]() mutable { jobTask(a, std::move(src), std::move(parts)); }).detach();
+  std::thread([&r, src, parts = std::move(parts)]() mutable { jobTask(r, std::move(src), std::move(parts)); }).detach();
   return core::json::Writer().put("ok", true).done();
 }
 

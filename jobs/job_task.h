@@ -7,14 +7,12 @@
 #include "core/result.h"
 #include "jobs/records.h"
 
-namespace app {
-struct app;
-}
-
 namespace jobs {
+
+struct jobRunner;
 
 // Fills the slot with one record per output of parts and starts the job task;
 // answers {"ok": true}, or fails with "a conversion is already running".
-core::Result<core::json::Value> runJob(app::app& a, std::vector<jobPart> parts);
+core::Result<core::json::Value> runJob(jobRunner& r, std::vector<jobPart> parts);
 
 }  // namespace jobs

@@ -10,7 +10,7 @@
 #include "core/fs.h"
 #include "core/text.h"
 #include "jobs/records.h"
-#include "jobs/slot.h"
+#include "jobs/runner.h"
 
 namespace jobs {
 
@@ -20,8 +20,8 @@ std::string tookSince(std::chrono::steady_clock::time_point start) {
 }
 
 void outputRun::fail(const core::Error& e, const std::string& failLine) {
-  std::lock_guard lock(a_.mu);
-  auto& outs = slotOf(a_).Outputs;
+  std::lock_guard lock(r_.a.mu);
+  auto& outs = r_.slot.Outputs;
   if (outs && k_ < int(outs->size())) {
     auto& o = (*outs)[k_];
     o.Status = OutputStatus::Error;
@@ -33,8 +33,8 @@ void outputRun::fail(const core::Error& e, const std::string& failLine) {
 
 void outputRun::done(bool took) {
   if (auto saved = files_.commit(); !saved) return fail(saved.error(), "✗ " + saved.error().message);
-  std::lock_guard lock(a_.mu);
-  auto& outs = slotOf(a_).Outputs;
+  std::lock_guard lock(r_.a.mu);
+  auto& outs = r_.slot.Outputs;
   if (!outs || k_ >= int(outs->size())) return;
   auto& o = (*outs)[k_];
   o.Status = OutputStatus::Done;

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "core/result.h"
 #include "jobs/staged_files.h"
 #include "screens/targets.h"
 
 namespace jobs {
 
+struct jobRunner;
+
 class outputRun {
  public:
-  outputRun(app::app& a, int k) : a_(a), k_(k), start_(std::chrono::steady_clock::now()) {}
+  outputRun(jobRunner& r, int k) : r_(r), k_(k), start_(std::chrono::steady_clock::now()) {}
 
   // The record's files keep their final names; every later step of the record reads
   // the temporaries (stagedFiles).
@@ -32,7 +33,7 @@ class outputRun {
   void done(bool took);
 
  private:
-  app::app& a_;
+  jobRunner& r_;
   int k_;
   std::chrono::steady_clock::time_point start_;
   stagedFiles files_;

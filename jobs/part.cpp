@@ -11,6 +11,7 @@
 #include "app/diag.h"
 #include "core/fs.h"
 #include "jobs/output_run.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/encode.h"
 #include "media/level.h"
@@ -98,16 +99,16 @@ struct fill {
 
 // Resolves the fill mode of target t into record k, planning smart extend from v; an
 // automatic smart extend that can't be planned falls back to whole tiles.
-fill chooseFill(app::app& a, int k, const media::VideoInfo& s, const media::VideoInfo& v, const screens::target& t) {
+fill chooseFill(jobRunner& r, int k, const media::VideoInfo& s, const media::VideoInfo& v, const screens::target& t) {
   const screens::Options& o = t.Opt;
   fill f{.m = media::ResolveMode(s, t.Size, o)};
   if (f.m != FitMode::Smart) return f;
-  setRecord(a, k, [](outputState& rec) {
+  setRecord(r, k, [](outputState& rec) {
     rec.Status = OutputStatus::Analysing;
     rec.Stage = "Working out the smart extend";
     rec.Mode = FitMode::Smart;
   });
-  auto planned = media::smartPlanFor(a, v, t.Size, o);
+  auto planned = media::smartPlanFor(r.a, v, t.Size, o);
   if (planned) {
     f.plan = *planned;
     f.N = f.plan->Describe();
@@ -131,31 +132,31 @@ std::string fillNote(const fill& f, const std::string& L, const screens::target&
 
 // Makes the stripped version of the main files (staged as At) into S when it fits,
 // then adds its note to record k; answers whether it was made.
-core::Result<bool> makeStrip(app::app& a, std::stop_token stop, outputRun& run, int k, const jobPart& p,
+core::Result<bool> makeStrip(jobRunner& r, std::stop_token stop, outputRun& run, int k, const jobPart& p,
                              const screens::target& t, bool fits, double u, const screens::Outputs& A,
                              const screens::Outputs& At, screens::Outputs& S) {
   core::Result<bool> made = false;
   if (fits) {
-    setRecord(a, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
+    setRecord(r, k, [](outputState& rec) { rec.Stage = "Making the 1920 × 1080 stripped version"; });
     S = media::strippedFor(A);
     const screens::Outputs St = run.stage(S);
     const std::string& input = !At.H264.empty() ? At.H264 : !At.HAP.empty() ? At.HAP : At.ProRes;
-    auto strip = media::makeStripped(stop, a.ffmpeg, p.info, t.Size, p.req.StripStart, progressInto(a, k, u, 1 - u),
+    auto strip = media::makeStripped(stop, r.a.ffmpeg, p.info, t.Size, p.req.StripStart, progressInto(r, k, u, 1 - u),
                                      t.Opt, input, St.H264);
-    if (strip && !St.MP4.empty()) strip = media::copyAsMP4(stop, a.ffmpeg, p.info, St.H264, St.MP4, t.Opt);
+    if (strip && !St.MP4.empty()) strip = media::copyAsMP4(stop, r.a.ffmpeg, p.info, St.H264, St.MP4, t.Opt);
     if (strip) made = true;
     else made = std::unexpected(strip.error());
   }
   std::string sn = media::stripNote(t.Size, p.req.StripStart);
-  setRecord(a, k, [&](outputState& rec) { rec.Note = rec.Note.empty() ? sn : rec.Note + ". " + sn; });
+  setRecord(r, k, [&](outputState& rec) { rec.Note = rec.Note.empty() ? sn : rec.Note + ". " + sn; });
   return made;
 }
 
 // Copies the finished files A, and the stripped ones S when made, for the other
 // screens' file sets.
-core::Result<> copyForOthers(app::app& a, outputRun& run, int k, const screens::Outputs& A,
+core::Result<> copyForOthers(jobRunner& r, outputRun& run, int k, const screens::Outputs& A,
                              const std::vector<screens::Outputs>& more, bool stripMade, const screens::Outputs& S) {
-  setRecord(a, k, [](outputState& rec) { rec.Stage = "Saving copies for the other screens"; });
+  setRecord(r, k, [](outputState& rec) { rec.Stage = "Saving copies for the other screens"; });
   for (const auto& B : more) {
     std::vector<std::pair<std::string, std::string>> copies = {
         {A.H264, B.H264}, {A.MP4, B.MP4}, {A.HAP, B.HAP}, {A.ProRes, B.ProRes}};
@@ -175,30 +176,30 @@ core::Result<> copyForOthers(app::app& a, outputRun& run, int k, const screens::
 // Makes target i of a video part from v (the levelled copy or the source itself): the
 // fill mode and its note, the main files, the stripped version, the other screens'
 // copies; every outcome lands in the target's record.
-void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, const media::VideoInfo& v,
+void runTarget(jobRunner& r, std::stop_token stop, const jobPart& p, size_t i, const media::VideoInfo& v,
                const std::string& L) {
   const auto& t = p.targets[i];
   const auto& s = p.info;
   const int k = p.first + int(i);
   const int64_t W = t.Size.W, H = t.Size.H;
   const screens::Options& o = t.Opt;
-  outputRun run(a, k);
+  outputRun run(r, k);
   app::logf(app::kStep, "File {} of {}: {} × {}", i + 1, p.targets.size(), W, H);
   std::optional<core::Error> failed;
   try {
     auto [A, more] = screens::filesFor(p.name, t);
     bool fits = stripFits(p.req, t.Size);
-    double r = media::encodeRate(s, o);
+    double rate = media::encodeRate(s, o);
     double d = o.Duration > 0 ? o.Duration : s.Duration;
-    double u = mainShare(fits, W, H, r, d);
+    double u = mainShare(fits, W, H, rate, d);
 
-    fill f = chooseFill(a, k, s, v, t);
+    fill f = chooseFill(r, k, s, v, t);
     const screens::Fit& m = f.m;
     failed = f.failed;
     screens::Options om = o;
     om.Fit = m;
     const std::string N = fillNote(f, L, t, om);
-    setRecord(a, k, [&](outputState& rec) {
+    setRecord(r, k, [&](outputState& rec) {
       rec.Mode = m;
       rec.Note = N;
       if (failed) return;
@@ -206,19 +207,19 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
       rec.Stage = stageOf(m);
     });
 
-    const std::string& ff = A.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+    const std::string& ff = A.HAP.empty() ? r.a.ffmpeg : r.a.ffmpegHap;
     // Every file of the record is written under a temporary name; done() renames them.
     const screens::Outputs At = run.stage(A);
     if (!failed) {
       core::Result<> made;
       if (m == FitMode::Smart) {
-        made = media::EncodeSmart(stop, ff, v, *f.plan, progressInto(a, k, 0, u), o, At);
+        made = media::EncodeSmart(stop, ff, v, *f.plan, progressInto(r, k, 0, u), o, At);
       } else {
         if (m == FitMode::Wrap) {
           std::string note = withLevelNote(L, wrapNote(s, t.Size, om));
-          setRecord(a, k, [&](outputState& rec) { rec.Note = note; });
+          setRecord(r, k, [&](outputState& rec) { rec.Note = note; });
         }
-        made = media::Encode(stop, ff, v, t.Size, progressInto(a, k, 0, u), om, At);
+        made = media::Encode(stop, ff, v, t.Size, progressInto(r, k, 0, u), om, At);
       }
       if (!made) failed = made.error();
     }
@@ -226,31 +227,31 @@ void runTarget(app::app& a, std::stop_token stop, const jobPart& p, size_t i, co
     screens::Outputs S;
     bool stripMade = false;
     if (!failed && p.req.Stripped) {
-      auto made = makeStrip(a, stop, run, k, p, t, fits, u, A, At, S);
+      auto made = makeStrip(r, stop, run, k, p, t, fits, u, A, At, S);
       if (made) stripMade = *made;
       else failed = made.error();
     }
 
     if (!failed && !more.empty()) {
-      if (auto copied = copyForOthers(a, run, k, A, more, stripMade, S); !copied) failed = copied.error();
+      if (auto copied = copyForOthers(r, run, k, A, more, stripMade, S); !copied) failed = copied.error();
     }
   } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ {} × {} failed: {}", W, H, failed->message));
   else run.done(true);
 }
 
-void runVideo(app::app& a, std::stop_token stop, const jobPart& p) {
+void runVideo(jobRunner& r, std::stop_token stop, const jobPart& p) {
   const auto& opt = p.req.Options;
   // The levelled copy's temporary file goes when the part ends, however it ends.
-  const leveled lv = opt.Level && opt.Fit != FitMode::Asis && !p.targets.empty() ? levelFirst(a, stop, p.info)
+  const leveled lv = opt.Level && opt.Fit != FitMode::Asis && !p.targets.empty() ? levelFirst(r, stop, p.info)
                                                                                  : leveled{p.info, "", std::nullopt};
   const media::VideoInfo& v = lv.video;
   const std::string& L = lv.note;
   for (size_t i = 0; i < p.targets.size(); ++i) {
-    runTarget(a, stop, p, i, v, L);
+    runTarget(r, stop, p, i, v, L);
     if (stop.stop_requested()) break;
   }
-  if (p.pv >= 0 && !stop.stop_requested()) makePreviewVideo(a, stop, p.info, p.targets, p.name, p.pv);
+  if (p.pv >= 0 && !stop.stop_requested()) makePreviewVideo(r, stop, p.info, p.targets, p.name, p.pv);
 }
 
 }  // namespace
@@ -259,15 +260,15 @@ bool stripFits(const jobRequest& req, const screens::Size& size) {
   return req.Stripped && size.H * media::stripRows(size.W, req.StripStart) <= 1080;
 }
 
-void runPart(app::app& a, std::stop_token stop, const jobPart& part) {
-  if (part.custom) part.custom->run(a, stop, part);
-  else if (part.stitch) runStitch(a, stop, part);
-  else runVideo(a, stop, part);
+void runPart(jobRunner& r, std::stop_token stop, const jobPart& part) {
+  if (part.custom) part.custom->run(r, stop, part);
+  else if (part.stitch) runStitch(r, stop, part);
+  else runVideo(r, stop, part);
 }
 
-leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s) {
-  auto idle = [&a] {
-    setRecord(a, 0, [](outputState& rec) {
+leveled levelFirst(jobRunner& r, std::stop_token stop, const media::VideoInfo& s) {
+  auto idle = [&r] {
+    setRecord(r, 0, [](outputState& rec) {
       rec.Status = OutputStatus::Analysing;
       rec.Stage.clear();
       rec.Progress = 0;
@@ -279,7 +280,7 @@ leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s)
     return leveled{s, "Repeated logos not lined up (" + why + ")", std::nullopt};
   };
   app::logf(app::kStep, "Lining up the repeated logos in {}", s.Name);
-  setRecord(a, 0, [](outputState& rec) {
+  setRecord(r, 0, [](outputState& rec) {
     rec.Status = OutputStatus::Analysing;
     rec.Stage = "Lining up the repeated logos";
     rec.Progress = 0;
@@ -287,11 +288,11 @@ leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s)
   auto tmp = media::levelTemp::make();
   if (!tmp) return fallback(tmp.error().message);
 
-  auto moved = media::LevelVideo(stop, a.ffmpeg, s, tmp->path(), [&a](double x) {
-    setRecord(a, 0,
+  auto moved = media::LevelVideo(stop, r.a.ffmpeg, s, tmp->path(), [&r](double x) {
+    setRecord(r, 0,
               [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
   });
-  core::Result<media::VideoInfo> lv = moved ? media::Probe(a.ffmpeg, tmp->path()) : std::unexpected(moved.error());
+  core::Result<media::VideoInfo> lv = moved ? media::Probe(r.a.ffmpeg, tmp->path()) : std::unexpected(moved.error());
   if (!lv) {
     if (stop.stop_requested()) return leveled{s, "", std::nullopt};
     return fallback(lv.error().message);
@@ -304,11 +305,11 @@ leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s)
   return leveled{*lv, L, std::move(*tmp)};
 }
 
-void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,
+void makePreviewVideo(jobRunner& r, std::stop_token stop, const media::VideoInfo& s,
                       const std::vector<screens::target>& targets, const std::string& name, int p) {
   {
-    std::lock_guard lock(a.mu);
-    auto& outs = *slotOf(a).Outputs;
+    std::lock_guard lock(r.a.mu);
+    auto& outs = *r.slot.Outputs;
     for (int j = 0; j < p; ++j) {
       if (outs[j].Status == OutputStatus::Done) continue;
       outs[p].Status = OutputStatus::Error;
@@ -317,13 +318,13 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
     }
   }
   app::logf(app::kStep, "Making the 1920 × 1080 preview video");
-  outputRun run(a, p);
+  outputRun run(r, p);
   std::optional<core::Error> failed;
   try {
-    auto items = media::previewItems(a, s, targets, name);
+    auto items = media::previewItems(r.a, s, targets, name);
     int64_t P = media::layoutPreview(items);
     auto names = media::previewVideoFiles(name, P);
-    setRecord(a, p, [&](outputState& rec) {
+    setRecord(r, p, [&](outputState& rec) {
       rec.Status = OutputStatus::Running;
       rec.Files = names;
       rec.Path = names.front();
@@ -332,19 +333,19 @@ void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo&
         rec.Note = fmt::format("{} pages, one video each, as the ribbons don't all fit on one 1920 × 1080 frame", P);
     });
     double r1 = media::encodeRate(s, targets.empty() ? screens::Options{} : targets.front().Opt);
-    auto made = media::makePreviewVideo(stop, a.ffmpeg, s, items, P, longest(s, targets), r1, run.stage(names),
-                                        progressInto(a, p));
+    auto made = media::makePreviewVideo(stop, r.a.ffmpeg, s, items, P, longest(s, targets), r1, run.stage(names),
+                                        progressInto(r, p));
     if (!made) failed = made.error();
   } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, "✗ Preview video failed: " + failed->message);
   else run.done(false);
 }
 
-void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
+void runStitch(jobRunner& r, std::stop_token stop, const jobPart& part) {
   const auto& sj = *part.stitch;
   const auto& def = sj.plan.Def;
   const int f = part.first;
-  outputRun run(a, f);
+  outputRun run(r, f);
   app::logf(app::kStep, "{} from {}", def.Name, sj.from);
   std::optional<core::Error> failed;
   try {
@@ -354,12 +355,12 @@ void runStitch(app::app& a, std::stop_token stop, const jobPart& part) {
       break;
     }
     if (!failed) {
-      setRecord(a, f, [](outputState& rec) {
+      setRecord(r, f, [](outputState& rec) {
         rec.Status = OutputStatus::Running;
         rec.Stage = "Putting the tiles together and striping them";
       });
-      const std::string& ff = sj.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
-      auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(a, f), sj.fps, def, sj.opt, run.stage(sj.outs));
+      const std::string& ff = sj.outs.HAP.empty() ? r.a.ffmpeg : r.a.ffmpegHap;
+      auto made = media::makeStitch(stop, ff, sj.tiles, progressInto(r, f), sj.fps, def, sj.opt, run.stage(sj.outs));
       if (!made) failed = made.error();
     }
   } catch (const std::exception& e) { failed = core::Error{e.what()}; }

@@ -21,7 +21,7 @@ namespace jobs {
 bool stripFits(const jobRequest& req, const screens::Size& size);
 
 // Runs one part; every outcome lands in its records.
-void runPart(app::app& a, std::stop_token stop, const jobPart& part);
+void runPart(jobRunner& r, std::stop_token stop, const jobPart& part);
 
 // The video a part encodes from: the source, or its levelled copy with the note for
 // the user and the temporary file, removed when this goes.
@@ -33,13 +33,13 @@ struct leveled {
 
 // Lines up the repeated logos of s into a temporary copy, reporting into record 0;
 // answers s itself when levelling fails.
-leveled levelFirst(app::app& a, std::stop_token stop, const media::VideoInfo& s);
+leveled levelFirst(jobRunner& r, std::stop_token stop, const media::VideoInfo& s);
 
 // Makes the part's preview video into record p, once every record before p is done.
-void makePreviewVideo(app::app& a, std::stop_token stop, const media::VideoInfo& s,
+void makePreviewVideo(jobRunner& r, std::stop_token stop, const media::VideoInfo& s,
                       const std::vector<screens::target>& targets, const std::string& name, int p);
 
 // Makes one full-length file from its finished tiles.
-void runStitch(app::app& a, std::stop_token stop, const jobPart& part);
+void runStitch(jobRunner& r, std::stop_token stop, const jobPart& part);
 
 }  // namespace jobs

@@ -18,14 +18,15 @@ app::RawHandler onBody(app::app& a, std::function<core::Result<core::json::Value
 
 }  // namespace
 
-void addPreviewBatchRoutes(app::Routes& routes, app::app& a) {
-  routes.handle("/api/preview", onBody(a, [&a](std::string_view b) { return preview(a, b); }));
-  routes.handle("/api/preview/image", [&a](const app::Request& req, app::Response& res) { previewImage(a, req, res); });
-  routes.handle("/api/preview/save", onBody(a, [&a](std::string_view b) { return previewSave(a, b); }));
+void addPreviewBatchRoutes(app::Routes& routes, jobRunner& r) {
+  app::app& a = r.a;
+  routes.handle("/api/preview", onBody(a, [&r](std::string_view b) { return preview(r, b); }));
+  routes.handle("/api/preview/image", [&r](const app::Request& req, app::Response& res) { previewImage(r, req, res); });
+  routes.handle("/api/preview/save", onBody(a, [&r](std::string_view b) { return previewSave(r, b); }));
   routes.handle("/api/thumb", [&a](const app::Request& req, app::Response& res) { thumb(a, req, res); });
   routes.handle("/api/batch/pick", onBody(a, [&a](std::string_view b) { return batchPick(a, b); }));
   routes.handle("/api/batch/check", onBody(a, [&a](std::string_view b) { return batchCheck(a, b); }));
-  routes.handle("/api/batch/start", onBody(a, [&a](std::string_view b) { return batchStart(a, b); }));
+  routes.handle("/api/batch/start", onBody(a, [&r](std::string_view b) { return batchStart(r, b); }));
   routes.handle("/api/batch/fulllength", onBody(a, batchFullLength));
 }
 

@@ -22,12 +22,6 @@ int64_t queryInt(const app::Request& req, const std::string& key) {
   return ec == std::errc() && end == v.data() + v.size() ? n : 0;
 }
 
-// The job runner of a, for its preview renders.
-jobRunner& runner(app::app& a) {
-  std::lock_guard lock(a.mu);
-  return runnerOf(a);
-}
-
 void writePNG(app::Response& res, const std::string& png) {
   res.status = 200;
   res.setHeader("Cache-Control", "no-store");
@@ -45,12 +39,12 @@ void fromJSON(const core::json::Reader& r, saveBody& b) {
 
 }  // namespace
 
-core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
+core::Result<core::json::Value> preview(jobRunner& r, std::string_view body) {
+  app::app& a = r.a;
   auto job = readJob(a, body);
   if (!job) return std::unexpected(job.error());
   const auto& [req, src, targets] = *job;
 
-  jobRunner& r = runner(a);
   std::lock_guard lock(r.renderLock);
   auto items = media::previewItems(a, src, targets, src.Path);
   const int64_t pages = media::layoutPreview(items);
@@ -70,17 +64,17 @@ core::Result<core::json::Value> preview(app::app& a, std::string_view body) {
       .done();
 }
 
-void previewImage(app::app& a, const app::Request& req, app::Response& res) {
-  if (!a.authorized(req)) return app::plainError(res, 403, "forbidden");
-  auto hit = runner(a).previews.previewPage(queryInt(req, "id"), queryInt(req, "page"));
+void previewImage(jobRunner& r, const app::Request& req, app::Response& res) {
+  if (!r.a.authorized(req)) return app::plainError(res, 403, "forbidden");
+  auto hit = r.previews.previewPage(queryInt(req, "id"), queryInt(req, "page"));
   if (!hit) return app::plainError(res, 404, "no preview");
   writePNG(res, *hit->png);
 }
 
-core::Result<core::json::Value> previewSave(app::app& a, std::string_view body) {
+core::Result<core::json::Value> previewSave(jobRunner& r, std::string_view body) {
   auto b = core::json::decode<saveBody>(body);
   if (!b) return std::unexpected(b.error());
-  auto file = savePreview(runner(a).previews, b->id, b->page);
+  auto file = savePreview(r.previews, b->id, b->page);
   if (!file) return std::unexpected(file.error());
   return core::json::Writer().put("path", *file).done();
 }

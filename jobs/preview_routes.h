@@ -12,16 +12,18 @@
 
 namespace jobs {
 
+struct jobRunner;
+
 // "/api/preview": body a conversion request with "at"; renders the sheet of every
 // distinct output at that moment, stores it and answers {"id", "pages", "duration",
 // "at", "items"}.
-core::Result<core::json::Value> preview(app::app& a, std::string_view body);
+core::Result<core::json::Value> preview(jobRunner& r, std::string_view body);
 
 // GET "/api/preview/image?id=&page=": the page's PNG, 404 "no preview" or 403 "forbidden".
-void previewImage(app::app& a, const app::Request& req, app::Response& res);
+void previewImage(jobRunner& r, const app::Request& req, app::Response& res);
 
 // "/api/preview/save": body {"id", "page"}; answers {"path": the file written}.
-core::Result<core::json::Value> previewSave(app::app& a, std::string_view body);
+core::Result<core::json::Value> previewSave(jobRunner& r, std::string_view body);
 
 // GET "/api/thumb?path=&at=": a PNG of the source, 404 "no frame" or 403 "forbidden".
 void thumb(const app::app& a, const app::Request& req, app::Response& res);

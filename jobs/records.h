@@ -106,6 +106,7 @@ struct jobState {
 core::json::Value toJSON(const jobState& j);
 
 struct jobPart;
+struct jobRunner;
 
 // A part of a kind that a later subsystem defines (test patterns, playlist files):
 // it brings its own records, plan line and run, so the runner needs no change for it.
@@ -117,7 +118,7 @@ class customPart {
   // Returns the line the job's plan logs for the part.
   virtual std::string planLine() const = 0;
   // Makes the part's files into the records from first on.
-  virtual void run(app::app& a, std::stop_token stop, const jobPart& part) = 0;
+  virtual void run(jobRunner& r, std::stop_token stop, const jobPart& part) = 0;
 };
 
 // One part of a job: a video with its targets, a full-length stitch or a custom part.

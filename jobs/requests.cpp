@@ -12,6 +12,7 @@
 #include "jobs/batch_check.h"
 #include "jobs/fulllength.h"
 #include "jobs/job_task.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/bg.h"
 #include "media/level.h"
@@ -179,7 +180,8 @@ core::Result<std::string> outName(const std::string& src, std::string_view folde
   return (fs::path(dir) / fs::path(src).filename()).string();
 }
 
-core::Result<Value> start(app::app& a, std::string_view body) {
+core::Result<Value> start(jobRunner& r, std::string_view body) {
+  app::app& a = r.a;
   auto job = readJob(a, body);
   if (!job) return std::unexpected(job.error());
   auto& [req, src, targets] = *job;
@@ -192,7 +194,7 @@ core::Result<Value> start(app::app& a, std::string_view body) {
   video.info = src;
   video.targets = std::move(targets);
   video.name = *stem;
-  if (req.FullLengths.empty()) return runJob(a, std::move(parts));
+  if (req.FullLengths.empty()) return runJob(r, std::move(parts));
 
   outputMap made;
   for (const auto& t : video.targets)
@@ -200,7 +202,7 @@ core::Result<Value> start(app::app& a, std::string_view body) {
   auto stitches = stitchParts(parts, "", made, req.FullLengths);
   if (!stitches) return core::fail(upperFirst(stitches.error().message));
   for (auto& s : *stitches) parts.push_back(std::move(s));
-  return runJob(a, std::move(parts));
+  return runJob(r, std::move(parts));
 }
 
 }  // namespace jobs

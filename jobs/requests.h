@@ -40,6 +40,6 @@ core::Result<std::tuple<jobRequest, media::VideoInfo, std::vector<screens::targe
 core::Result<std::string> outName(const std::string& src, std::string_view folder);
 
 // "/api/start": checks the request and starts the job.
-core::Result<core::json::Value> start(app::app& a, std::string_view body);
+core::Result<core::json::Value> start(jobRunner& r, std::string_view body);
 
 }  // namespace jobs

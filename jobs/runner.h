@@ -1,5 +1,5 @@
-// The job runner's object, which the application object holds opaquely (its job
-// slot's state): the job slot and the preview renders.
+// The job runner: the job slot and the preview renders of one application object.
+// The program makes one and hands it to the routes and tasks that need it.
 #pragma once
 
 #include <mutex>
@@ -11,15 +11,15 @@
 namespace jobs {
 
 struct jobRunner {
+  explicit jobRunner(app::app& a) : a(a) {}
+  jobRunner(const jobRunner&) = delete;
+
+  app::app& a;
   jobState slot;          // guarded by the application mutex
   previewStore previews;  // under its own lock
   // Lets one preview render at a time, held from a render's start to its answer; the
   // store's lock is only ever taken inside it.
   std::mutex renderLock;
 };
-
-// Returns the job runner of a, made on first use and never replaced, so the reference
-// stays good after the lock. The caller holds a.mu.
-jobRunner& runnerOf(app::app& a);
 
 }  // namespace jobs

@@ -13,34 +13,27 @@ int64_t unixMillis() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-jobRunner& runnerOf(app::app& a) {
-  if (!a.job.state) a.job.state = std::make_shared<jobRunner>();
-  return *static_cast<jobRunner*>(a.job.state.get());
-}
-
-jobState& slotOf(app::app& a) { return runnerOf(a).slot; }
-
-jobState status(app::app& a) {
-  std::lock_guard lock(a.mu);
-  jobState copy = slotOf(a);
+jobState status(jobRunner& r) {
+  std::lock_guard lock(r.a.mu);
+  jobState copy = r.slot;
   copy.Now = unixMillis();
   return copy;
 }
 
-Value cancelJob(app::app& a) {
-  std::lock_guard lock(a.mu);
-  if (a.cancel) a.cancel();
+Value cancelJob(jobRunner& r) {
+  std::lock_guard lock(r.a.mu);
+  if (r.a.cancel) r.a.cancel();
   return core::json::Writer().put("ok", true).done();
 }
 
-void setRecord(app::app& a, int k, const std::function<void(outputState&)>& change) {
-  std::lock_guard lock(a.mu);
-  auto& outs = slotOf(a).Outputs;
+void setRecord(jobRunner& r, int k, const std::function<void(outputState&)>& change) {
+  std::lock_guard lock(r.a.mu);
+  auto& outs = r.slot.Outputs;
   if (outs && k >= 0 && k < int(outs->size())) change((*outs)[k]);
 }
 
-media::ProgressFunc progressInto(app::app& a, int k, double base, double scale) {
-  return [&a, k, base, scale](double x) { setRecord(a, k, [&](outputState& o) { o.Progress = base + x * scale; }); };
+media::ProgressFunc progressInto(jobRunner& r, int k, double base, double scale) {
+  return [&r, k, base, scale](double x) { setRecord(r, k, [&](outputState& o) { o.Progress = base + x * scale; }); };
 }
 
 }  // namespace jobs

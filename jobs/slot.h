@@ -13,20 +13,19 @@
 
 namespace jobs {
 
-// Returns the job state of a, made on first use. The caller holds a.mu.
-jobState& slotOf(app::app& a);
+struct jobRunner;
 
 // Returns a copy of the slot with "now" set; it shares nothing with the running job.
-jobState status(app::app& a);
+jobState status(jobRunner& r);
 
 // Cancels the running job, if any; answers {"ok": true}.
-core::json::Value cancelJob(app::app& a);
+core::json::Value cancelJob(jobRunner& r);
 
-// Changes record k under a.mu.
-void setRecord(app::app& a, int k, const std::function<void(outputState&)>& change);
+// Changes record k under the application mutex.
+void setRecord(jobRunner& r, int k, const std::function<void(outputState&)>& change);
 
 // Returns a progress callback that stores base + x × scale into record k's progress.
-media::ProgressFunc progressInto(app::app& a, int k, double base = 0, double scale = 1);
+media::ProgressFunc progressInto(jobRunner& r, int k, double base = 0, double scale = 1);
 
 // Returns now in Unix milliseconds.
 int64_t unixMillis();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/job_task.h"
+#include "jobs/runner.h"
 
 namespace jobs {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // A part of a later kind: two records, a run that does what the test says.
 class fakePart : public customPart {
  public:
-  explicit fakePart(std::function<void(app::app&, std::stop_token, const jobPart&)> f) : f_(std::move(f)) {}
+  explicit fakePart(std::function<void(jobRunner&, std::stop_token, const jobPart&)> f) : f_(std::move(f)) {}
   std::vector<outputState> records() const override {
     outputState o;
     o.Status = "waiting";
@@ -23,45 +24,46 @@ class fakePart : public customPart {
     return {o, o};
   }
   std::string planLine() const override { return "Fake part"; }
-  void run(app::app& a, std::stop_token stop, const jobPart& p) override { f_(a, stop, p); }
+  void run(jobRunner& r, std::stop_token stop, const jobPart& p) override { f_(r, stop, p); }
 
  private:
-  std::function<void(app::app&, std::stop_token, const jobPart&)> f_;
+  std::function<void(jobRunner&, std::stop_token, const jobPart&)> f_;
 };
 
-jobPart custom(std::function<void(app::app&, std::stop_token, const jobPart&)> f) {
+jobPart custom(std::function<void(jobRunner&, std::stop_token, const jobPart&)> f) {
   jobPart p;
   p.custom = std::make_shared<fakePart>(std::move(f));
   return p;
 }
 
-jobState waitEnd(app::app& a) {
+jobState waitEnd(jobRunner& r) {
   for (int i = 0; i < 500; ++i) {
-    auto st = status(a);
+    auto st = status(r);
     if (!st.Running) return st;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ADD_FAILURE() << "the job did not end";
-  return status(a);
+  return status(r);
 }
 
 TEST(JobSlot, RunsPartsInOrderAndEndsUnfinishedRecordsAsErrors) {
   app::app a("ffmpeg", "ffmpeg", "t");
+  jobRunner r(a);
   std::vector<int> firsts;
   std::vector<jobPart> parts;
-  parts.push_back(custom([&](app::app& a, std::stop_token, const jobPart& p) {
+  parts.push_back(custom([&](jobRunner& r, std::stop_token, const jobPart& p) {
     firsts.push_back(p.first);
-    setRecord(a, p.first, [](outputState& o) { o.Status = "done"; });
-    setRecord(a, p.first + 1, [](outputState& o) { o.Status = "running"; });  // left running by a fault
+    setRecord(r, p.first, [](outputState& o) { o.Status = "done"; });
+    setRecord(r, p.first + 1, [](outputState& o) { o.Status = "running"; });  // left running by a fault
   }));
-  parts.push_back(custom([&](app::app&, std::stop_token, const jobPart& p) {
+  parts.push_back(custom([&](jobRunner&, std::stop_token, const jobPart& p) {
     firsts.push_back(p.first);
-    setRecord(a, p.first, [](outputState& o) { o.Status = "running"; });
+    setRecord(r, p.first, [](outputState& o) { o.Status = "running"; });
     throw std::runtime_error("the part broke");
   }));
-  parts.push_back(custom([&](app::app&, std::stop_token, const jobPart& p) { firsts.push_back(p.first); }));
-  ASSERT_TRUE(runJob(a, std::move(parts)));
-  auto st = waitEnd(a);
+  parts.push_back(custom([&](jobRunner&, std::stop_token, const jobPart& p) { firsts.push_back(p.first); }));
+  ASSERT_TRUE(runJob(r, std::move(parts)));
+  auto st = waitEnd(r);
   EXPECT_EQ(firsts, (std::vector<int>{0, 2, 4}));
   ASSERT_EQ(st.Outputs->size(), 6u);
   std::vector<std::pair<std::string, std::string>> got;
@@ -79,35 +81,37 @@ TEST(JobSlot, RunsPartsInOrderAndEndsUnfinishedRecordsAsErrors) {
 
 TEST(JobSlot, ASecondStartIsRefusedAndCancelStopsTheRest) {
   app::app a("ffmpeg", "ffmpeg", "t");
+  jobRunner r(a);
   std::promise<void> started;
   std::vector<jobPart> parts;
-  parts.push_back(custom([&](app::app&, std::stop_token stop, const jobPart&) {
+  parts.push_back(custom([&](jobRunner&, std::stop_token stop, const jobPart&) {
     started.set_value();
     while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }));
   bool laterRan = false;
-  parts.push_back(custom([&](app::app&, std::stop_token, const jobPart&) { laterRan = true; }));
-  ASSERT_TRUE(runJob(a, std::move(parts)));
+  parts.push_back(custom([&](jobRunner&, std::stop_token, const jobPart&) { laterRan = true; }));
+  ASSERT_TRUE(runJob(r, std::move(parts)));
   started.get_future().wait();
   EXPECT_TRUE(a.jobRunning());
 
   std::vector<jobPart> more;
-  more.push_back(custom([](app::app&, std::stop_token, const jobPart&) {}));
-  auto again = runJob(a, std::move(more));
+  more.push_back(custom([](jobRunner&, std::stop_token, const jobPart&) {}));
+  auto again = runJob(r, std::move(more));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message, "a conversion is already running");
-  EXPECT_EQ(status(a).Outputs->size(), 4u);
+  EXPECT_EQ(status(r).Outputs->size(), 4u);
 
-  cancelJob(a);
-  auto st = waitEnd(a);
+  cancelJob(r);
+  auto st = waitEnd(r);
   EXPECT_FALSE(laterRan);
   for (const auto& o : *st.Outputs) EXPECT_EQ(o.Error, "cancelled");
 }
 
 TEST(JobSlot, CancelWithNoJobChangesNothing) {
   app::app a("ffmpeg", "ffmpeg", "t");
-  EXPECT_EQ(*core::json::dump(cancelJob(a)), R"({"ok":true})");
-  auto st = status(a);
+  jobRunner r(a);
+  EXPECT_EQ(*core::json::dump(cancelJob(r)), R"({"ok":true})");
+  auto st = status(r);
   EXPECT_FALSE(st.Outputs.has_value());
   EXPECT_FALSE(st.Running);
 }

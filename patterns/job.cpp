@@ -9,6 +9,7 @@
 #include "app/diag.h"
 #include "core/text.h"
 #include "jobs/output_run.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/probe.h"
 #include "patterns/encode.h"
@@ -46,8 +47,8 @@ class patternPart : public jobs::customPart {
     const auto size = job_.gen.outSize();
     return fmt::format("Test pattern {} × {}: {}", size.W, size.H, fmt::join(jobs::baseNames(job_.outs.list()), ", "));
   }
-  void run(app::app& a, std::stop_token stop, const jobs::jobPart& part) override {
-    runPattern(a, stop, part.first, job_);
+  void run(jobs::jobRunner& runner, std::stop_token stop, const jobs::jobPart& part) override {
+    runPattern(runner, stop, part.first, job_);
   }
 
  private:
@@ -69,22 +70,22 @@ jobs::outputState patternOutput(const patternJob& j) {
   return o;
 }
 
-void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j) {
+void runPattern(jobs::jobRunner& runner, std::stop_token stop, int k, const patternJob& j) {
   const patternGen& g = j.gen;  // planned: the pictures are drawn into a copy below
-  jobs::outputRun run(a, k);
+  jobs::outputRun run(runner, k);
   if (g.stripe) app::logf(app::kStep, "Test pattern {}, {} × {} striped", g.stripe->Name, g.w, g.h);
   else app::logf(app::kStep, "Test pattern {} × {}", g.w, g.h);
-  jobs::setRecord(a, k, [](jobs::outputState& rec) {
+  jobs::setRecord(runner, k, [](jobs::outputState& rec) {
     rec.Status = jobs::OutputStatus::Running;
     rec.Stage = "Drawing and encoding the pattern";
   });
   std::optional<core::Error> failed;
   try {
-    const std::string& ff = j.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+    const std::string& ff = j.outs.HAP.empty() ? runner.a.ffmpeg : runner.a.ffmpegHap;
     // This part's pictures live only while it runs.
     patternGen drawn = g;
     drawn.prepare();
-    if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(a, k), j.opt, run.stage(j.outs)); !made)
+    if (auto made = makePattern(stop, ff, drawn, jobs::progressInto(runner, k), j.opt, run.stage(j.outs)); !made)
       failed = made.error();
   } catch (const std::exception& e) { failed = core::Error{e.what()}; }
   if (failed) run.fail(*failed, fmt::format("✗ test pattern {} × {} failed: {}", g.w, g.h, failed->message));

@@ -14,7 +14,7 @@ namespace patterns {
 jobs::outputState patternOutput(const patternJob& j);
 
 // Makes the pattern file into record k, keeping the record up to date.
-void runPattern(app::app& a, std::stop_token stop, int k, const patternJob& j);
+void runPattern(jobs::jobRunner& runner, std::stop_token stop, int k, const patternJob& j);
 
 // Returns the job part that makes j.
 jobs::jobPart patternJobPart(patternJob j);

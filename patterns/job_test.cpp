@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "jobs/job_task.h"
+#include "jobs/runner.h"
 #include "jobs/slot.h"
 #include "media/test_util.h"
 
@@ -17,14 +18,14 @@ namespace {
 namespace mt = media::testing;
 namespace stdfs = std::filesystem;
 
-jobs::jobState waitEnd(app::app& a, int seconds = 60) {
+jobs::jobState waitEnd(jobs::jobRunner& r, int seconds = 60) {
   for (int i = 0; i < seconds * 100; ++i) {
-    auto st = jobs::status(a);
+    auto st = jobs::status(r);
     if (!st.Running) return st;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ADD_FAILURE() << "the job did not end";
-  return jobs::status(a);
+  return jobs::status(r);
 }
 
 // The one part of a request for a single w × h screen.
@@ -66,10 +67,11 @@ TEST(PatternJob, ASyncTestAsMovAndMp4CarriesItsTimecodeWithTheJobsOff) {
   ASSERT_FALSE(j.opt.TC);
 
   app::app a("ffmpeg", "ffmpeg", "t");
+  jobs::jobRunner r(a);
   std::vector<jobs::jobPart> parts;
   parts.push_back(patternJobPart(std::move(j)));
-  ASSERT_TRUE(jobs::runJob(a, std::move(parts)));
-  auto st = waitEnd(a);
+  ASSERT_TRUE(jobs::runJob(r, std::move(parts)));
+  auto st = waitEnd(r);
   ASSERT_EQ(st.Outputs->size(), 1u);
   const auto& o = st.Outputs->front();
   ASSERT_EQ(o.Status, "done") << o.Error;
@@ -99,10 +101,11 @@ TEST(PatternJob, AGreyPatternNeverCarriesTimecode) {
   patternJob j = onlyPart(dir.path.string(), p, 64, 32, "mp4", 1);
   j.opt.TC = true;  // as a screen asking for timecode would set it
   app::app a("ffmpeg", "ffmpeg", "t");
+  jobs::jobRunner r(a);
   std::vector<jobs::jobPart> parts;
   parts.push_back(patternJobPart(std::move(j)));
-  ASSERT_TRUE(jobs::runJob(a, std::move(parts)));
-  const auto st = waitEnd(a);
+  ASSERT_TRUE(jobs::runJob(r, std::move(parts)));
+  const auto st = waitEnd(r);
   const auto& o = st.Outputs->front();
   ASSERT_EQ(o.Status, "done") << o.Error;
   EXPECT_EQ(mt::probeValue(o.Path, "stream=codec_type", "d"), "");
@@ -117,15 +120,16 @@ TEST(PatternJob, CancellingLeavesNoPartialFiles) {
   patternJob j = onlyPart(dir.path.string(), p, 1280, 720, "mov+prores", 600);
   const auto files = j.outs.list();
   app::app a("ffmpeg", "ffmpeg", "t");
+  jobs::jobRunner r(a);
   std::vector<jobs::jobPart> parts;
   parts.push_back(patternJobPart(std::move(j)));
-  ASSERT_TRUE(jobs::runJob(a, std::move(parts)));
+  ASSERT_TRUE(jobs::runJob(r, std::move(parts)));
   // Cancel once ffmpeg has started writing, under temporary names.
   auto written = [&] { return !stdfs::is_empty(dir.path); };
   for (int i = 0; i < 1000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(written());
-  jobs::cancelJob(a);
-  const auto st = waitEnd(a);
+  jobs::cancelJob(r);
+  const auto st = waitEnd(r);
   const auto& o = st.Outputs->front();
   EXPECT_EQ(o.Status, "error");
   EXPECT_EQ(o.Error, "cancelled");

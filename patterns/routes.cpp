@@ -79,7 +79,7 @@ screens::Size previewSize(screens::Size size, bool tall) {
 
 }  // namespace
 
-core::Result<Value> patternStart(app::app& a, std::string_view body) {
+core::Result<Value> patternStart(jobs::jobRunner& runner, std::string_view body) {
   auto req = core::json::decode<patternRequest>(body);
   if (!req) return std::unexpected(req.error());
   std::string folder = defaultPatternFolder();
@@ -95,7 +95,7 @@ core::Result<Value> patternStart(app::app& a, std::string_view body) {
   std::vector<jobs::jobPart> jobParts;
   jobParts.reserve(parts->size());
   for (auto& j : *parts) jobParts.push_back(patternJobPart(std::move(j)));
-  return jobs::runJob(a, std::move(jobParts));
+  return jobs::runJob(runner, std::move(jobParts));
 }
 
 core::Result<Value> patternPreview(std::string_view body) {
@@ -143,8 +143,10 @@ core::Result<Value> patternPreview(std::string_view body) {
       .done();
 }
 
-void addPatternRoutes(app::Routes& routes, app::app& a) {
-  routes.handle("/api/pattern/start", app::withBody(a, [&a](std::string_view body) { return patternStart(a, body); }));
+void addPatternRoutes(app::Routes& routes, jobs::jobRunner& runner) {
+  app::app& a = runner.a;
+  routes.handle("/api/pattern/start",
+                app::withBody(a, [&runner](std::string_view body) { return patternStart(runner, body); }));
   routes.handle("/api/pattern/preview", app::withBody(a, [](std::string_view body) { return patternPreview(body); }));
 }
 

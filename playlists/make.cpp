@@ -88,11 +88,11 @@ class segmentsDir {
 };
 
 // Renders one reel into record k from the staged outputs.
-core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, const reelOut& r, const probes& probed,
-                        const stdfs::path& tmp, segCache& cache, jobs::outputRun& run) {
+core::Result<> makeReel(jobs::jobRunner& runner, std::stop_token stop, int k, size_t index, const reelOut& r,
+                        const probes& probed, const stdfs::path& tmp, segCache& cache, jobs::outputRun& run) {
   auto kinds = kindsOf(r);
   if (kinds.empty()) return core::fail("no file type to make");
-  const std::string& ff = r.outs.HAP.empty() ? a.ffmpeg : a.ffmpegHap;
+  const std::string& ff = r.outs.HAP.empty() ? runner.a.ffmpeg : runner.a.ffmpegHap;
   std::vector<std::string> kindNames;
   for (const auto& kd : kinds) kindNames.push_back(kd.kind);
 
@@ -115,7 +115,7 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
     if (stop.stop_requested()) return core::fail("cancelled");
     const auto& g = todo[i];
     const media::VideoInfo& src = probed.at(g.video);
-    jobs::setRecord(a, k, [&](jobs::outputState& o) {
+    jobs::setRecord(runner, k, [&](jobs::outputState& o) {
       o.Status = jobs::OutputStatus::Running;
       o.Stage = fmt::format("Spot {} of {}: {}", i + 1, todo.size(), src.Name);
     });
@@ -125,7 +125,7 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
     double secs = double(g.n) / r.fps;
     double base = doneSecs;
     auto progress = [&, base, secs](double x) {
-      jobs::setRecord(a, k,
+      jobs::setRecord(runner, k,
                       [&](jobs::outputState& o) { o.Progress = 0.9 * (base + x * secs) / std::max(total, 0.001); });
     };
     auto ran =
@@ -135,7 +135,7 @@ core::Result<> makeReel(app::app& a, std::stop_token stop, int k, size_t index, 
     doneSecs += secs;
   }
 
-  jobs::setRecord(a, k, [](jobs::outputState& o) {
+  jobs::setRecord(runner, k, [](jobs::outputState& o) {
     o.Status = jobs::OutputStatus::Running;
     o.Stage = "Joining the spots into one file";
     o.Progress = 0.9;
@@ -187,19 +187,19 @@ class reelsPart : public jobs::customPart {
                        reels_.size() == 1 ? "" : "s", folder_.string());
   }
 
-  void run(app::app& a, std::stop_token stop, const jobs::jobPart& part) override {
+  void run(jobs::jobRunner& runner, std::stop_token stop, const jobs::jobPart& part) override {
     segmentsDir tmp(folder_);
     segCache cache;
     for (size_t i = 0; i < reels_.size(); ++i) {
       if (stop.stop_requested()) break;
       const reelOut& r = reels_[i];
       const int k = part.first + int(i);
-      jobs::outputRun out(a, k);
+      jobs::outputRun out(runner, k);
       out.stage(filesOf(r));
       core::Result<> made = tmp.error() ? std::unexpected(*tmp.error()) : core::Result<>{};
       if (made) {
         try {
-          made = makeReel(a, stop, k, i, r, probed_, tmp.path(), cache, out);
+          made = makeReel(runner, stop, k, i, r, probed_, tmp.path(), cache, out);
         } catch (const std::exception& e) { made = core::fail(e.what()); }
       }
       if (!made) {
@@ -208,7 +208,7 @@ class reelsPart : public jobs::customPart {
         continue;
       }
       out.done(false);
-      jobs::setRecord(a, k, [](jobs::outputState& o) {
+      jobs::setRecord(runner, k, [](jobs::outputState& o) {
         if (o.Status != jobs::OutputStatus::Done) return;
         o.Progress = 1;
         o.Stage.clear();
@@ -232,7 +232,7 @@ class reelsPart : public jobs::customPart {
 
 }  // namespace
 
-core::Result<Value> playlistMake(app::app& a, std::string_view body) {
+core::Result<Value> playlistMake(jobs::jobRunner& runner, std::string_view body) {
   auto v = readBodyValue(body);
   if (!v) return std::unexpected(v.error());
   makeReq req;
@@ -254,7 +254,7 @@ core::Result<Value> playlistMake(app::app& a, std::string_view body) {
         // Only whole paths of existing regular files are probed; ffmpeg then reads them
         // as file: paths.
         auto whole = app::requestPath(video);
-        auto info = whole ? media::Probe(a.ffmpeg, video) : std::unexpected(whole.error());
+        auto info = whole ? media::Probe(runner.a.ffmpeg, video) : std::unexpected(whole.error());
         if (!info) return core::failf("{}’s video {} can’t be read: {}", s.Name, baseName(video), info.error().message);
         p = probed.emplace(video, *info).first;
       }
@@ -273,7 +273,7 @@ core::Result<Value> playlistMake(app::app& a, std::string_view body) {
   part.custom = std::make_shared<reelsPart>(std::move(*reels), std::move(probed), folder, plan.Playlist.Match.Name);
   std::vector<jobs::jobPart> parts;
   parts.push_back(std::move(part));
-  auto started = jobs::runJob(a, std::move(parts));
+  auto started = jobs::runJob(runner, std::move(parts));
   if (!started) return std::unexpected(started.error());
   return core::json::Writer().put("ok", true).put("folder", folder.string()).done();
 }

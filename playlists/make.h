@@ -8,11 +8,12 @@
 #include "app/app.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "jobs/runner.h"
 
 namespace playlists {
 
 // "/api/playlist/make": body {"playlist", "format"}. Checks every spot's video before
 // anything is made or the slot taken; answers {"ok": true, "folder"}.
-core::Result<core::json::Value> playlistMake(app::app& a, std::string_view body);
+core::Result<core::json::Value> playlistMake(jobs::jobRunner& runner, std::string_view body);
 
 }  // namespace playlists

@@ -62,13 +62,15 @@ core::Result<Value> playlistPlays(std::string_view body) {
   return w.done();
 }
 
-void playlistRoutes(app::Routes& routes, app::app& a) {
+void playlistRoutes(app::Routes& routes, jobs::jobRunner& runner) {
+  app::app& a = runner.a;
   routes.handle("/api/playlist/plan", app::withBody(a, playlistPlanAPI));
   routes.handle("/api/playlist/save", app::withBody(a, playlistSave));
   routes.handle("/api/playlist/open", app::withBody(a, playlistOpen));
   routes.handle("/api/playlist/plays", app::withBody(a, playlistPlays));
   routes.handle("/api/playlist/report", app::withBody(a, playlistReport));
-  routes.handle("/api/playlist/make", app::withBody(a, [&a](std::string_view body) { return playlistMake(a, body); }));
+  routes.handle("/api/playlist/make",
+                app::withBody(a, [&runner](std::string_view body) { return playlistMake(runner, body); }));
 }
 
 }  // namespace playlists

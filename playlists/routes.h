@@ -8,6 +8,7 @@
 #include "app/server.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "jobs/runner.h"
 #include "playlists/playlist.h"
 
 namespace playlists {
@@ -23,6 +24,6 @@ core::Result<core::json::Value> playlistOpen(std::string_view body);
 core::Result<core::json::Value> playlistPlays(std::string_view body);
 
 // Registers the playlist routes.
-void playlistRoutes(app::Routes& routes, app::app& a);
+void playlistRoutes(app::Routes& routes, jobs::jobRunner& runner);
 
 }  // namespace playlists
