@@ -182,6 +182,10 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   if (!bytes) return std::unexpected(bytes.error());
   const int w = static_cast<int>(v.Width), h = static_cast<int>(v.Height);
   const double expected = std::max(1.0, v.Duration * v.FPS);
+  // Both passes read, and the encoder writes, at the one rate the conversion uses:
+  // a variable-rate source read at its nominal rate would gain the frames it drops.
+  const std::string rate = fmtFPS(v.FPS > 0 ? v.FPS : 25);
+  const std::string atRate = "fps=" + rate;
 
   // First pass: the move list of every frame.
   std::vector<lvMoves> moves;
@@ -189,7 +193,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   {
     levelPool pool(w, h);
     int64_t n = 0;
-    auto r = decodeRGB(stop, ffmpeg, v, "", [&](std::span<const uint8_t> f) -> core::Result<> {
+    auto r = decodeRGB(stop, ffmpeg, v, atRate, [&](std::span<const uint8_t> f) -> core::Result<> {
       pool.push(f);
       if (++n % 25 == 0) progress(std::min(0.45, 0.45 * static_cast<double>(n) / expected));
       return {};
@@ -202,6 +206,8 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   }
   fillUnsure(moves, std::max(4, static_cast<int>(std::lround(0.5 * v.FPS))));
 
+  // The sound goes in decoded, not as the source's packets: copied AAC would bring
+  // its encoder delay along as sound, late against the picture.
   std::vector<std::string> args{
       "-hide_banner",
       "-nostdin",
@@ -215,7 +221,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
       "-s",
       fmt::format("{}x{}", w, h),
       "-r",
-      fmtFPS(v.FPS > 0 ? v.FPS : 25),
+      rate,
       "-i",
       "pipe:0",
       "-i",
@@ -225,7 +231,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
       "-map",
       "1:a?",
       "-c:a",
-      "copy",
+      "pcm_f32le",
       "-vf",
       "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+full_chroma_inp,"
       "format=yuv444p",
@@ -257,7 +263,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   // Second pass: move the copies and feed every frame to the encoder.
   int64_t n = 0, moved = 0;
   const double lists = static_cast<double>(std::max<size_t>(1, moves.size()));
-  auto pass = decodeRGB(stop, ffmpeg, v, "", [&](std::span<const uint8_t> f) -> core::Result<> {
+  auto pass = decodeRGB(stop, ffmpeg, v, atRate, [&](std::span<const uint8_t> f) -> core::Result<> {
     const size_t i = static_cast<size_t>(n++);
     bool write = true;
     if (i < moves.size() &&
