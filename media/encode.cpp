@@ -18,11 +18,6 @@ bool hasExt(const std::string& path, std::string_view ext) {
 
 }  // namespace
 
-double encodeRate(const VideoInfo& src, const screens::Options& opt) {
-  if (opt.FPS > 0) return opt.FPS;
-  return src.FPS > 0 ? src.FPS : 30;
-}
-
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt) {
   const double b = opt.BitrateMbps > 0 ? opt.BitrateMbps : 10;
   const int64_t g = r > 0 ? static_cast<int64_t>(std::round(r)) : 50;

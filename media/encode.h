@@ -11,6 +11,7 @@
 #include "media/audio.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "media/rate.h"
 #include "screens/options.h"
 #include "screens/screens.h"
 #include "screens/targets.h"
@@ -20,9 +21,6 @@ namespace media {
 // Stream tags that put the ProRes picture itself, not only its container, in BT.601 limited range.
 inline constexpr std::string_view kProResParams =
     "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
-
-// Returns the frame rate of an encode: the options' when above 0, else the source's, else 30.
-double encodeRate(const VideoInfo& src, const screens::Options& opt);
 
 // Returns the filters that end a branch of kind "h264", "hap" or "prores": the
 // 4:4:4 picture of the graphs converted to what that file type stores.

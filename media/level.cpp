@@ -288,6 +288,14 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   return moved;
 }
 
+core::Result<VideoInfo> probeLevelled(const std::string& ffmpeg, const std::string& path, const VideoInfo& src) {
+  auto v = Probe(ffmpeg, path);
+  if (!v) return v;
+  v->Name = src.Name;
+  v->TBR = src.TBR;
+  return v;
+}
+
 core::Result<levelTemp> levelTemp::make() {
   auto path = core::fs::makeTempFile("lumastrider-level-", ".mkv");
   if (!path) return std::unexpected(path.error());

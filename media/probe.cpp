@@ -98,8 +98,10 @@ core::Result<VideoInfo> parseProbe(const std::string& path, std::string_view tex
     size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
     if (line.find("Video:") != std::string_view::npos) {
+      auto tbr = tbrRe().submatch(line);
+      if (tbr) v.TBR = num<double>((*tbr)[1]);
       auto m = fpsRe().submatch(line);
-      if (!m) m = tbrRe().submatch(line);
+      if (!m) m = tbr;
       if (m) v.FPS = num<double>((*m)[1]);
       break;
     }

@@ -21,6 +21,7 @@ struct VideoInfo {
   double Duration = 0;  // seconds; 0 when not reported
   bool HasAudio = false;
   bool Mono = false;    // an audio stream has one channel
+  double TBR = 0;       // the rate its timestamps step at (tbr), 0 when not reported; not in the JSON
 };
 core::json::Value toJSON(const VideoInfo& v);
 void fromJSON(const core::json::Reader& r, VideoInfo& v);
