@@ -58,7 +58,7 @@ std::string branchFormat(std::string_view kind) {
 
 std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
                                     const std::string& audio, double r, const std::string& filter,
-                                    const screens::Options& opt) {
+                                    const screens::Options& opt, double sourceLength) {
   std::vector<std::string> a{"-map", video, "-map", audio};
   if (!filter.empty()) a.insert(a.end(), {"-vf", filter});
   // A stream mapped straight from an input is padded with silence, so that a
@@ -80,8 +80,16 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   if (opt.TC) {
     if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) a.insert(a.end(), {"-timecode", tc});
   }
-  if (opt.Duration > 0) a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
-  else a.push_back("-shortest");
+  if (opt.Duration > 0) {
+    a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
+  } else {
+    // "-shortest" stops at a whole block of sound once the picture has ended; a HAP
+    // or ProRes picture, with no encoder delay, ends early enough for that block to
+    // run on a tenth of a second. The source's length cuts the sound where it ends.
+    if ((kind == "hap" || kind == "prores") && sourceLength > 0)
+      a.insert(a.end(), {"-t", fmt::format("{:.3f}", sourceLength)});
+    a.push_back("-shortest");
+  }
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
   if (hasExt(path, ".mp4")) a.insert(a.end(), {"-brand", "mp42"});
@@ -124,7 +132,7 @@ std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& o
   size_t next = 0;
   auto add = [&](std::string_view kind, const std::string& path, const char* label) {
     if (path.empty()) return;
-    auto o = outputArgs(kind, path, label, audio.maps.at(next++), r, "", fileOpt);
+    auto o = outputArgs(kind, path, label, audio.maps.at(next++), r, "", fileOpt, src.Duration);
     a.insert(a.end(), o.begin(), o.end());
   };
   add("h264", files.H264, "[v]");

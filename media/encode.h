@@ -30,10 +30,11 @@ std::string branchFormat(std::string_view kind);
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt);
 
 // Returns the output half of an ffmpeg command for one file of kind "h264", "hap"
-// or "prores": maps, codec, sound, timecode, length, metadata and the path.
+// or "prores": maps, codec, sound, timecode, length, metadata and the path. A HAP or
+// ProRes file whose options set no length is also cut at sourceLength when above 0.
 std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
                                     const std::string& audio, double r, const std::string& filter,
-                                    const screens::Options& opt);
+                                    const screens::Options& opt, double sourceLength = 0);
 
 // Returns the complete ffmpeg argument list of an encode.
 std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& out, const audioSetup& audio,

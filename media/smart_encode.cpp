@@ -62,7 +62,7 @@ std::vector<std::string> smartEncodeArgs(const VideoInfo& v, const SmartPlan& pl
   size_t next = 0;
   auto add = [&](std::string_view kind, const std::string& path, const std::string& filter) {
     if (path.empty()) return;
-    auto out = outputArgs(kind, path, "0:v", audio.maps.at(next++), r, filter, o);
+    auto out = outputArgs(kind, path, "0:v", audio.maps.at(next++), r, filter, o, v.Duration);
     a.insert(a.end(), out.begin(), out.end());
   };
   add("h264", files.H264, bt601 + ",format=yuv420p");
