@@ -30,6 +30,10 @@ void fromJSON(const core::json::Reader& r, VideoInfo& v);
 // "file not found" or "this file doesn't look like a video ffmpeg can read".
 core::Result<VideoInfo> parseProbe(const std::string& path, std::string_view text);
 
+// Returns the stream report of "ffmpeg -hide_banner -i" on path (standard output, then
+// error output); empty when ffmpeg could not run.
+std::string probeReport(const std::string& ffmpeg, const std::string& path);
+
 // Runs "ffmpeg -hide_banner -i" on a regular file and parses its report.
 core::Result<VideoInfo> Probe(const std::string& ffmpeg, const std::string& path);
 
