@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "media/ffmpeg_args.h"
 #include "media/ltc.h"
 #include "media/madewith.h"
 #include "media/tile.h"
@@ -22,30 +23,24 @@ std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt) {
   const double b = opt.BitrateMbps > 0 ? opt.BitrateMbps : 10;
   const int64_t g = r > 0 ? static_cast<int64_t>(std::round(r)) : 50;
   const std::string v = fmt::format("{}k", static_cast<int64_t>(1000 * b));
-  return {"-c:v",
-          "libx264",
-          "-profile:v",
-          "main",
-          "-preset",
-          "slow",
-          "-b:v",
-          v,
-          "-maxrate",
-          v,
-          "-bufsize",
-          fmt::format("{}k", static_cast<int64_t>(2000 * b)),
-          "-g",
-          std::to_string(g),
-          "-bf",
-          "2",
-          "-color_primaries",
-          "smpte170m",
-          "-color_trc",
-          "smpte170m",
-          "-colorspace",
-          "smpte170m",
-          "-color_range",
-          "tv"};
+  std::vector<std::string> a{"-c:v",       "libx264",
+                             "-profile:v", "main",
+                             "-preset",    "slow",
+                             "-b:v",       v,
+                             "-maxrate",   v,
+                             "-bufsize",   fmt::format("{}k", static_cast<int64_t>(2000 * b)),
+                             "-g",         std::to_string(g),
+                             "-bf",        "2"};
+  auto tags = bt601Tags();
+  a.insert(a.end(), tags.begin(), tags.end());
+  return a;
+}
+
+std::vector<std::string> proresCodecArgs() {
+  std::vector<std::string> a{"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le"};
+  auto tags = bt601Tags();
+  a.insert(a.end(), tags.begin(), tags.end());
+  return a;
 }
 
 std::string branchFormat(std::string_view kind) {
@@ -67,9 +62,8 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   if (kind == "hap") {
     a.insert(a.end(), {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"});
   } else if (kind == "prores") {
-    a.insert(a.end(),
-             {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le", "-color_primaries",
-              "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv"});
+    auto p = proresCodecArgs();
+    a.insert(a.end(), p.begin(), p.end());
   } else {
     auto v = videoCodecArgs(r, opt);
     a.insert(a.end(), v.begin(), v.end());

@@ -29,6 +29,9 @@ std::string branchFormat(std::string_view kind);
 // Returns the 24 H.264 codec arguments.
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt);
 
+// Returns the ProRes 422 HQ codec arguments, tagged BT.601.
+std::vector<std::string> proresCodecArgs();
+
 // Returns the output half of an ffmpeg command for one file of kind "h264", "hap"
 // or "prores": maps, codec, sound, timecode, length, metadata and the path. A HAP or
 // ProRes file whose options set no length is also cut at sourceLength when above 0.

@@ -12,6 +12,7 @@
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/encode.h"
+#include "media/ffmpeg_args.h"
 #include "media/madewith.h"
 #include "media/smart_plan.h"
 #include "media/smart_render.h"
@@ -41,21 +42,7 @@ std::vector<std::string> smartDecodeArgs(const VideoInfo& v, const SmartPlan& pl
 
 std::vector<std::string> smartEncodeArgs(const VideoInfo& v, const SmartPlan& plan, double r, const audioSetup& audio,
                                          const screens::Options& o, const screens::Outputs& files) {
-  std::vector<std::string> a{"-hide_banner",
-                             "-nostdin",
-                             "-y",
-                             "-v",
-                             "error",
-                             "-f",
-                             "rawvideo",
-                             "-pix_fmt",
-                             "rgb24",
-                             "-s",
-                             fmt::format("{}x{}", plan.OutW, plan.H),
-                             "-r",
-                             fmtFPS(r),
-                             "-i",
-                             "pipe:0"};
+  std::vector<std::string> a = rawFrameInput("rgb24", plan.OutW, plan.H, r);
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
   if (!audio.graph.empty()) a.insert(a.end(), {"-filter_complex", audio.graph});
   const std::string bt601 = fmt::format("scale=out_color_matrix=bt601:out_range=tv:flags=bicubic+{}", kScaleFlags);

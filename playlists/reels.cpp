@@ -31,10 +31,7 @@ std::string kindFilter(std::string_view kind) {
 
 std::vector<std::string> kindCodec(std::string_view kind, double fps) {
   if (kind == "hap") return {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"};
-  if (kind == "prores")
-    return {"-c:v",        "prores_ks",   "-profile:v",       "3",         "-vendor",    "apl0",
-            "-pix_fmt",    "yuv422p10le", "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
-            "-colorspace", "smpte170m",   "-color_range",     "tv"};
+  if (kind == "prores") return media::proresCodecArgs();
   return media::videoCodecArgs(fps, {});
 }
 
