@@ -2,14 +2,16 @@
 // program makes: frame and packet counts with ffprobe, clicks in the sound, frame
 // numbers painted into the picture, and the LTC read back with libltc.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { binary, root, setup, startApp, userDirs } from './lib/app.mjs';
-import { sleep } from './lib/wait.mjs';
+import { setup, startApp, userDirs } from './lib/app.mjs';
+import { frameOf, ltcLabels } from './lib/ltc.mjs';
+import { ffmpeg, renderIn } from './lib/render.mjs';
+import { until } from './lib/wait.mjs';
 
 const W = 960;
 const H = 80;
@@ -19,15 +21,7 @@ const NTSC = 30000 / 1001;
 let base;
 let dirs;
 
-function ffmpeg(args) {
-  execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-y', ...args]);
-}
-
-function render(args) {
-  const run = spawnSync(binary, ['--render', ...args], { cwd: base, env: { ...dirs.env, TMPDIR: base }, encoding: 'utf8' });
-  assert.equal(run.status, 0, run.stderr);
-  return run.stdout;
-}
+const render = (args) => renderIn(base, dirs, args);
 
 // A ribbon of six logos, the fourth 4 rows higher from 1 s to 2.5 s (so the leveller
 // has work), and a 40 × 40 patch at x 880 whose grey tells the frame's number mod 50.
@@ -99,19 +93,6 @@ function onsets(file) {
   }
   return found;
 }
-
-// The LTC labels on the right channel, decoded by libltc.
-function ltcLabels(file) {
-  const pcm = execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', file, '-af', 'pan=mono|c0=c1', '-f', 's16le',
-    '-ar', '48000', '-ac', '1', 'pipe:1'], { maxBuffer: 1 << 26 });
-  const out = execFileSync(path.join(root, 'build', 'patterns', 'ltc_decode'), [], { input: pcm, encoding: 'utf8' });
-  return out.trim().split('\n').filter(Boolean);
-}
-
-const frameOf = (label, nominal) => {
-  const [h, m, s, f] = label.split(/[:;]/).map(Number);
-  return ((h * 60 + m) * 60 + s) * nominal + f;
-};
 
 // Checks one made file against its source: every frame and packet there, sound as
 // long as the picture, the clicks where they belong, and every frame showing the
@@ -234,14 +215,6 @@ describe('running files at 29.97', () => {
   });
   after(() => env.cleanup());
 
-  async function finished() {
-    for (const deadline = Date.now() + 240000; Date.now() < deadline; await sleep(200)) {
-      const st = (await app.api('/api/status')).json;
-      if (!st.running) return st;
-    }
-    throw new Error('job still running');
-  }
-
   test('a reel of spots with and without sound has the plan\'s frames, and each spot its sound and picture on time', async () => {
     const loud = source('cfr25');
     const silent = source('silent25');
@@ -257,7 +230,10 @@ describe('running files at 29.97', () => {
     };
     const res = await app.api('/api/playlist/make', { playlist, format: 'mp4+hap+prores' });
     assert.equal(res.status, 200, res.body);
-    const st = await finished();
+    const st = await until('the running files', async () => {
+      const now = (await app.api('/api/status')).json;
+      return !now.running && now;
+    }, 240000, 200);
     const o = st.outputs[0];
     assert.equal(o.status, 'done', JSON.stringify(o));
 
