@@ -1,10 +1,9 @@
 #include "design/frame_pipe.h"
 
-#include <fmt/format.h>
-
 #include "app/diag.h"
 #include "core/text.h"
 #include "design/fed_process.h"
+#include "media/ffmpeg_args.h"
 #include "media/madewith.h"
 #include "media/probe.h"
 
@@ -12,21 +11,7 @@ namespace design {
 
 core::Result<> pipeFramesTo(std::stop_token stop, const std::string& ffmpeg, int w, int h, int64_t count,
                             const frameFiller& fill, const std::vector<std::string>& out) {
-  std::vector<std::string> args{"-hide_banner",
-                                "-nostdin",
-                                "-y",
-                                "-v",
-                                "error",
-                                "-f",
-                                "rawvideo",
-                                "-pix_fmt",
-                                "rgb24",
-                                "-s",
-                                fmt::format("{}x{}", w, h),
-                                "-r",
-                                std::to_string(kDesignFPS),
-                                "-i",
-                                "pipe:0"};
+  std::vector<std::string> args = media::rawFrameInput("rgb24", w, h, kDesignFPS);
   args.insert(args.end(), out.begin(), out.end());
   app::logf(app::kCmd, app::cmdLine(ffmpeg, args));
 

@@ -15,6 +15,7 @@
 #include "design/body.h"
 #include "design/folders.h"
 #include "design/staged_clip.h"
+#include "media/ffmpeg_args.h"
 #include "media/madewith.h"
 #include "media/probe.h"
 #include "screens/safename.h"
@@ -79,21 +80,7 @@ core::Result<> validStream(const streamOpen& o) {
 }
 
 std::vector<std::string> streamArgs(const streamOpen& o, const std::string& out) {
-  std::vector<std::string> a{"-hide_banner",
-                             "-nostdin",
-                             "-y",
-                             "-v",
-                             "error",
-                             "-f",
-                             "rawvideo",
-                             "-pix_fmt",
-                             "rgba",
-                             "-s",
-                             fmt::format("{}x{}", o.W, o.H),
-                             "-r",
-                             media::fmtFPS(o.FPS),
-                             "-i",
-                             "pipe:0"};
+  std::vector<std::string> a = media::rawFrameInput("rgba", o.W, o.H, o.FPS);
   if (o.Music) {
     const streamMusic& m = *o.Music;
     std::string filter = "apad";

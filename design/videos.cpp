@@ -183,10 +183,7 @@ core::Result<core::json::Value> videoTable::videoOpen(const std::string& given, 
     if (!failed) return toJSON(snapshot(*job));
   }
 
-  std::string report;
-  auto ran = core::proc::run({{a_.ffmpeg, "-hide_banner", "-i", media::ffmpegInput(path)}},
-                             {.onStderr = [&](std::string_view s) { report += s; }});
-  if (ran) report = ran->out + report;
+  const std::string report = media::probeReport(a_.ffmpeg, path);
   auto info = media::parseProbe(path, report);
   if (!info) return std::unexpected(info.error());
   if (info->Width == 0 || info->Height == 0) return core::fail("can't tell this video's size");

@@ -120,9 +120,8 @@ core::Result<std::pair<media::VideoInfo, int64_t>> levelCopy(const std::string& 
                                                              const std::string& out) {
   auto moved = media::LevelVideo({}, ffmpeg, src, out, noProgress);
   if (!moved) return std::unexpected(moved.error());
-  auto v = media::Probe(ffmpeg, out);
+  auto v = media::probeLevelled(ffmpeg, out, src);
   if (!v) return std::unexpected(v.error());
-  v->Name = src.Name;
   return std::pair{*v, *moved};
 }
 

@@ -292,12 +292,12 @@ leveled levelFirst(jobRunner& r, std::stop_token stop, const media::VideoInfo& s
     setRecord(r, 0,
               [x](outputState& rec) { rec.Stage = fmt::format("Lining up the repeated logos ({}%)", int(x * 100)); });
   });
-  core::Result<media::VideoInfo> lv = moved ? media::Probe(r.a.ffmpeg, tmp->path()) : std::unexpected(moved.error());
+  core::Result<media::VideoInfo> lv =
+      moved ? media::probeLevelled(r.a.ffmpeg, tmp->path(), s) : std::unexpected(moved.error());
   if (!lv) {
     if (stop.stop_requested()) return leveled{s, "", std::nullopt};
     return fallback(lv.error().message);
   }
-  lv->Name = s.Name;
   int64_t n = *moved;
   std::string L = media::levelNote(n, std::max<int64_t>(n, std::llround(s.Duration * s.FPS)));
   app::logf(app::kOk, L);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "media/ffmpeg_args.h"
 #include "media/ltc.h"
 #include "media/madewith.h"
 #include "media/tile.h"
@@ -18,39 +19,28 @@ bool hasExt(const std::string& path, std::string_view ext) {
 
 }  // namespace
 
-double encodeRate(const VideoInfo& src, const screens::Options& opt) {
-  if (opt.FPS > 0) return opt.FPS;
-  return src.FPS > 0 ? src.FPS : 30;
-}
-
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt) {
   const double b = opt.BitrateMbps > 0 ? opt.BitrateMbps : 10;
   const int64_t g = r > 0 ? static_cast<int64_t>(std::round(r)) : 50;
   const std::string v = fmt::format("{}k", static_cast<int64_t>(1000 * b));
-  return {"-c:v",
-          "libx264",
-          "-profile:v",
-          "main",
-          "-preset",
-          "slow",
-          "-b:v",
-          v,
-          "-maxrate",
-          v,
-          "-bufsize",
-          fmt::format("{}k", static_cast<int64_t>(2000 * b)),
-          "-g",
-          std::to_string(g),
-          "-bf",
-          "2",
-          "-color_primaries",
-          "smpte170m",
-          "-color_trc",
-          "smpte170m",
-          "-colorspace",
-          "smpte170m",
-          "-color_range",
-          "tv"};
+  std::vector<std::string> a{"-c:v",       "libx264",
+                             "-profile:v", "main",
+                             "-preset",    "slow",
+                             "-b:v",       v,
+                             "-maxrate",   v,
+                             "-bufsize",   fmt::format("{}k", static_cast<int64_t>(2000 * b)),
+                             "-g",         std::to_string(g),
+                             "-bf",        "2"};
+  auto tags = bt601Tags();
+  a.insert(a.end(), tags.begin(), tags.end());
+  return a;
+}
+
+std::vector<std::string> proresCodecArgs() {
+  std::vector<std::string> a{"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le"};
+  auto tags = bt601Tags();
+  a.insert(a.end(), tags.begin(), tags.end());
+  return a;
 }
 
 std::string branchFormat(std::string_view kind) {
@@ -63,7 +53,7 @@ std::string branchFormat(std::string_view kind) {
 
 std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
                                     const std::string& audio, double r, const std::string& filter,
-                                    const screens::Options& opt) {
+                                    const screens::Options& opt, double sourceLength) {
   std::vector<std::string> a{"-map", video, "-map", audio};
   if (!filter.empty()) a.insert(a.end(), {"-vf", filter});
   // A stream mapped straight from an input is padded with silence, so that a
@@ -72,9 +62,8 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   if (kind == "hap") {
     a.insert(a.end(), {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"});
   } else if (kind == "prores") {
-    a.insert(a.end(),
-             {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0", "-pix_fmt", "yuv422p10le", "-color_primaries",
-              "smpte170m", "-color_trc", "smpte170m", "-colorspace", "smpte170m", "-color_range", "tv"});
+    auto p = proresCodecArgs();
+    a.insert(a.end(), p.begin(), p.end());
   } else {
     auto v = videoCodecArgs(r, opt);
     a.insert(a.end(), v.begin(), v.end());
@@ -85,8 +74,16 @@ std::vector<std::string> outputArgs(std::string_view kind, const std::string& pa
   if (opt.TC) {
     if (std::string tc = tmcdTimecode(opt.TCStart, r); !tc.empty()) a.insert(a.end(), {"-timecode", tc});
   }
-  if (opt.Duration > 0) a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
-  else a.push_back("-shortest");
+  if (opt.Duration > 0) {
+    a.insert(a.end(), {"-t", fmt::format("{:.3f}", opt.Duration)});
+  } else {
+    // "-shortest" stops at a whole block of sound once the picture has ended; a HAP
+    // or ProRes picture, with no encoder delay, ends early enough for that block to
+    // run on a tenth of a second. The source's length cuts the sound where it ends.
+    if ((kind == "hap" || kind == "prores") && sourceLength > 0)
+      a.insert(a.end(), {"-t", fmt::format("{:.3f}", sourceLength)});
+    a.push_back("-shortest");
+  }
   auto mark = madeWithArgs();
   a.insert(a.end(), mark.begin(), mark.end());
   if (hasExt(path, ".mp4")) a.insert(a.end(), {"-brand", "mp42"});
@@ -129,7 +126,7 @@ std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& o
   size_t next = 0;
   auto add = [&](std::string_view kind, const std::string& path, const char* label) {
     if (path.empty()) return;
-    auto o = outputArgs(kind, path, label, audio.maps.at(next++), r, "", fileOpt);
+    auto o = outputArgs(kind, path, label, audio.maps.at(next++), r, "", fileOpt, src.Duration);
     a.insert(a.end(), o.begin(), o.end());
   };
   add("h264", files.H264, "[v]");

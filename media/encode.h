@@ -11,6 +11,7 @@
 #include "media/audio.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "media/rate.h"
 #include "screens/options.h"
 #include "screens/screens.h"
 #include "screens/targets.h"
@@ -21,9 +22,6 @@ namespace media {
 inline constexpr std::string_view kProResParams =
     "setparams=range=tv:color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m";
 
-// Returns the frame rate of an encode: the options' when above 0, else the source's, else 30.
-double encodeRate(const VideoInfo& src, const screens::Options& opt);
-
 // Returns the filters that end a branch of kind "h264", "hap" or "prores": the
 // 4:4:4 picture of the graphs converted to what that file type stores.
 std::string branchFormat(std::string_view kind);
@@ -31,11 +29,15 @@ std::string branchFormat(std::string_view kind);
 // Returns the 24 H.264 codec arguments.
 std::vector<std::string> videoCodecArgs(double r, const screens::Options& opt);
 
+// Returns the ProRes 422 HQ codec arguments, tagged BT.601.
+std::vector<std::string> proresCodecArgs();
+
 // Returns the output half of an ffmpeg command for one file of kind "h264", "hap"
-// or "prores": maps, codec, sound, timecode, length, metadata and the path.
+// or "prores": maps, codec, sound, timecode, length, metadata and the path. A HAP or
+// ProRes file whose options set no length is also cut at sourceLength when above 0.
 std::vector<std::string> outputArgs(std::string_view kind, const std::string& path, const std::string& video,
                                     const std::string& audio, double r, const std::string& filter,
-                                    const screens::Options& opt);
+                                    const screens::Options& opt, double sourceLength = 0);
 
 // Returns the complete ffmpeg argument list of an encode.
 std::vector<std::string> EncodeArgs(const VideoInfo& src, const screens::Size& out, const audioSetup& audio,

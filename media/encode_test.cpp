@@ -68,6 +68,7 @@ TEST(EncodeArgs, WorkedExample) {
   want.insert(want.end(), h264.begin(), h264.end());
   want.insert(want.end(), {"-c:a", "aac", "-b:a", "320k", "-ar", "48000", "-ac", "2", "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
+  // HAP has no encoder delay to hold its sound back: it is cut at the source's end too.
   want.insert(want.end(), {"file:/out/a.mov",
                            "-map",
                            "[h]",
@@ -91,6 +92,8 @@ TEST(EncodeArgs, WorkedExample) {
                            "48000",
                            "-ac",
                            "2",
+                           "-t",
+                           "10.000",
                            "-shortest"});
   want.insert(want.end(), mark.begin(), mark.end());
   want.push_back("file:/out/a_HAP.mov");

@@ -20,6 +20,7 @@
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/decode_rgb.h"
+#include "media/ffmpeg_args.h"
 #include "media/level_pool.h"
 
 namespace media {
@@ -27,6 +28,9 @@ namespace media {
 namespace {
 
 constexpr double kCheckRate = 5;  // frames a second the check looks at
+
+// The rate of the levelled copy: the source's, or 25 when it reports none.
+double rateOf(const VideoInfo& v) { return v.FPS > 0 ? v.FPS : 25; }
 
 bool confirmed(const lvMove& m, const lvMoves& next) {
   if (m.ref || !m.sure || m.shift == 0) return false;
@@ -182,6 +186,9 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   if (!bytes) return std::unexpected(bytes.error());
   const int w = static_cast<int>(v.Width), h = static_cast<int>(v.Height);
   const double expected = std::max(1.0, v.Duration * v.FPS);
+  // Both passes read, and the encoder writes, at the one rate the conversion uses:
+  // a variable-rate source read at its nominal rate would gain the frames it drops.
+  const std::string atRate = "fps=" + fmtFPS(rateOf(v));
 
   // First pass: the move list of every frame.
   std::vector<lvMoves> moves;
@@ -189,7 +196,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   {
     levelPool pool(w, h);
     int64_t n = 0;
-    auto r = decodeRGB(stop, ffmpeg, v, "", [&](std::span<const uint8_t> f) -> core::Result<> {
+    auto r = decodeRGB(stop, ffmpeg, v, atRate, [&](std::span<const uint8_t> f) -> core::Result<> {
       pool.push(f);
       if (++n % 25 == 0) progress(std::min(0.45, 0.45 * static_cast<double>(n) / expected));
       return {};
@@ -202,48 +209,16 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   }
   fillUnsure(moves, std::max(4, static_cast<int>(std::lround(0.5 * v.FPS))));
 
-  std::vector<std::string> args{
-      "-hide_banner",
-      "-nostdin",
-      "-y",
-      "-v",
-      "error",
-      "-f",
-      "rawvideo",
-      "-pix_fmt",
-      "rgb24",
-      "-s",
-      fmt::format("{}x{}", w, h),
-      "-r",
-      fmtFPS(v.FPS > 0 ? v.FPS : 25),
-      "-i",
-      "pipe:0",
-      "-i",
-      ffmpegInput(v.Path),
-      "-map",
-      "0:v",
-      "-map",
-      "1:a?",
-      "-c:a",
-      "copy",
-      "-vf",
-      "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+full_chroma_inp,"
-      "format=yuv444p",
-      "-c:v",
-      "libx264",
-      "-qp",
-      "0",
-      "-preset",
-      "ultrafast",
-      "-color_primaries",
-      "smpte170m",
-      "-color_trc",
-      "smpte170m",
-      "-colorspace",
-      "smpte170m",
-      "-color_range",
-      "tv",
-      ffmpegOutput(out)};
+  // The sound goes in decoded, not as the source's packets: copied AAC would bring
+  // its encoder delay along as sound, late against the picture.
+  std::vector<std::string> args = rawFrameInput("rgb24", w, h, rateOf(v));
+  args.insert(args.end(), {"-i", ffmpegInput(v.Path), "-map", "0:v", "-map", "1:a?", "-c:a", "pcm_f32le", "-vf",
+                           "scale=out_color_matrix=bt601:out_range=tv:flags=accurate_rnd+full_chroma_int+"
+                           "full_chroma_inp,format=yuv444p",
+                           "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast"});
+  auto tags = bt601Tags();
+  args.insert(args.end(), tags.begin(), tags.end());
+  args.push_back(ffmpegOutput(out));
   app::logf(app::kCmd, "{}", app::cmdLine(ffmpeg, args));
   args.insert(args.begin(), ffmpeg);
   encoder enc(stop, std::move(args));
@@ -257,7 +232,7 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   // Second pass: move the copies and feed every frame to the encoder.
   int64_t n = 0, moved = 0;
   const double lists = static_cast<double>(std::max<size_t>(1, moves.size()));
-  auto pass = decodeRGB(stop, ffmpeg, v, "", [&](std::span<const uint8_t> f) -> core::Result<> {
+  auto pass = decodeRGB(stop, ffmpeg, v, atRate, [&](std::span<const uint8_t> f) -> core::Result<> {
     const size_t i = static_cast<size_t>(n++);
     bool write = true;
     if (i < moves.size() &&
@@ -280,6 +255,14 @@ core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg
   if (!r->ok()) return core::failf("writing the levelled copy: {} {}", exitText(*r), core::jsTrim(enc.errors()));
   progress(1);
   return moved;
+}
+
+core::Result<VideoInfo> probeLevelled(const std::string& ffmpeg, const std::string& path, const VideoInfo& src) {
+  auto v = Probe(ffmpeg, path);
+  if (!v) return v;
+  v->Name = src.Name;
+  v->TBR = src.TBR;
+  return v;
 }
 
 core::Result<levelTemp> levelTemp::make() {

@@ -53,6 +53,10 @@ core::Result<LevelInfo> checkLevel(const std::string& ffmpeg, const VideoInfo& v
 core::Result<int64_t> LevelVideo(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& v,
                                  const std::string& out, const std::function<void(double)>& progress);
 
+// Probes the levelled copy of src written to path. It keeps src's Name and tbr: the
+// copy runs steadily at src's rate, and whether src varied decides the timecode rate.
+core::Result<VideoInfo> probeLevelled(const std::string& ffmpeg, const std::string& path, const VideoInfo& src);
+
 // The temporary file of a levelled copy: an empty "lumastrider-level-*.mkv" in the
 // system's temporary folder, removed when the object goes, whatever happened.
 class levelTemp {

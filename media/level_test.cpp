@@ -243,6 +243,8 @@ TEST(Level, LevelledCopyArguments) {
   std::string args = core::fs::readFile(dir / "args.txt").value();
   EXPECT_NE(args.find("-f rawvideo -pix_fmt rgb24 -s 96x16 -r 25 -i pipe:0 -i file:"), std::string::npos) << args;
   EXPECT_NE(args.find("-c:v libx264 -qp 0 -preset ultrafast"), std::string::npos) << args;
+  // The sound is carried decoded, so no encoder delay of the source's codec comes along.
+  EXPECT_NE(args.find("-map 1:a? -c:a pcm_f32le"), std::string::npos) << args;
 }
 
 TEST(Level, TemporaryCopyIsAlwaysRemoved) {

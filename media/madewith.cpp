@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "media/ffmpeg.h"
 #include "media/ltc.h"
+#include "media/rate.h"
 
 namespace media {
 
@@ -32,7 +33,7 @@ std::vector<std::string> madeWithArgs() {
 
 core::Result<> copyAsMP4(std::stop_token stop, const std::string& ffmpeg, const VideoInfo& src, const std::string& mov,
                          const std::string& mp4, const screens::Options& opt) {
-  const double r = opt.FPS > 0 ? opt.FPS : src.FPS > 0 ? src.FPS : 30;
+  const double r = encodeRate(src, opt);
   std::vector<std::string> a{"-hide_banner",   "-nostdin", "-y",    "-progress", "pipe:1", "-nostats", "-i",
                              ffmpegInput(mov), "-map",     "0:v:0", "-map",      "0:a?",   "-c:v",     "copy"};
   if (opt.TC) {

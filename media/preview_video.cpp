@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "core/fs.h"
 #include "core/proc.h"
+#include "media/ffmpeg_args.h"
 #include "media/png.h"
 #include "media/preview_frames.h"
 
@@ -107,33 +108,13 @@ core::Result<> makePreviewVideo(std::stop_token stop, const std::string& ffmpeg,
     if (src.HasAudio)
       args.insert(args.end(), {"-map", fmt::format("{}:a:0", onPage.size() + 1), "-c:a", "aac", "-b:a", "192k", "-ar",
                                "48000", "-ac", "2"});
-    args.insert(args.end(), {"-c:v",
-                             "libx264",
-                             "-preset",
-                             "fast",
-                             "-crf",
-                             "18",
-                             "-profile:v",
-                             "high",
-                             "-r",
-                             rate,
-                             "-t",
-                             fmt::format("{:.3f}", duration),
-                             "-color_primaries",
-                             "smpte170m",
-                             "-color_trc",
-                             "smpte170m",
-                             "-colorspace",
-                             "smpte170m",
-                             "-color_range",
-                             "tv",
-                             "-metadata",
-                             fmt::format("comment=Made with Lumastrider {} ({})", build.version, build.makerURL),
-                             "-metadata",
-                             "creation_time=now",
-                             "-movflags",
-                             "+faststart",
-                             ffmpegOutput(files.at(size_t(i)))});
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-profile:v", "high", "-r", rate, "-t",
+                             fmt::format("{:.3f}", duration)});
+    auto tags = bt601Tags();
+    args.insert(args.end(), tags.begin(), tags.end());
+    args.insert(args.end(),
+                {"-metadata", fmt::format("comment=Made with Lumastrider {} ({})", build.version, build.makerURL),
+                 "-metadata", "creation_time=now", "-movflags", "+faststart", ffmpegOutput(files.at(size_t(i)))});
     auto ran = runFFmpegFeed(
         stop, ffmpeg, args, [&](double p) { progress((p + double(i)) / double(pages)); }, nullptr, duration);
     if (!ran) return ran;

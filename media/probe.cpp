@@ -98,8 +98,10 @@ core::Result<VideoInfo> parseProbe(const std::string& path, std::string_view tex
     size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
     if (line.find("Video:") != std::string_view::npos) {
+      auto tbr = tbrRe().submatch(line);
+      if (tbr) v.TBR = num<double>((*tbr)[1]);
       auto m = fpsRe().submatch(line);
-      if (!m) m = tbrRe().submatch(line);
+      if (!m) m = tbr;
       if (m) v.FPS = num<double>((*m)[1]);
       break;
     }
@@ -115,17 +117,17 @@ core::Result<VideoInfo> parseProbe(const std::string& path, std::string_view tex
 
 std::string ffmpegInput(const std::string& path) { return "file:" + std::filesystem::absolute(path).string(); }
 
+std::string probeReport(const std::string& ffmpeg, const std::string& path) {
+  std::string err;
+  auto r = core::proc::run({{ffmpeg, "-hide_banner", "-i", ffmpegInput(path)}},
+                           {.onStderr = [&](std::string_view s) { err += s; }});
+  return r ? r->out + err : "";
+}
+
 core::Result<VideoInfo> Probe(const std::string& ffmpeg, const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return core::fail("file not found");
-  std::string text;
-  if (core::fs::isRegularFile(path)) {
-    std::string err;
-    auto r = core::proc::run({{ffmpeg, "-hide_banner", "-i", ffmpegInput(path)}},
-                             {.onStderr = [&](std::string_view s) { err += s; }});
-    if (r) text = r->out + err;
-  }
-  return parseProbe(path, text);
+  return parseProbe(path, core::fs::isRegularFile(path) ? probeReport(ffmpeg, path) : "");
 }
 
 std::string fmtFPS(double fps) {

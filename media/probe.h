@@ -21,6 +21,7 @@ struct VideoInfo {
   double Duration = 0;  // seconds; 0 when not reported
   bool HasAudio = false;
   bool Mono = false;    // an audio stream has one channel
+  double TBR = 0;       // the rate its timestamps step at (tbr), 0 when not reported; not in the JSON
 };
 core::json::Value toJSON(const VideoInfo& v);
 void fromJSON(const core::json::Reader& r, VideoInfo& v);
@@ -28,6 +29,10 @@ void fromJSON(const core::json::Reader& r, VideoInfo& v);
 // Returns what ffmpeg's stream report (text) says of the source at path; fails with
 // "file not found" or "this file doesn't look like a video ffmpeg can read".
 core::Result<VideoInfo> parseProbe(const std::string& path, std::string_view text);
+
+// Returns the stream report of "ffmpeg -hide_banner -i" on path (standard output, then
+// error output); empty when ffmpeg could not run.
+std::string probeReport(const std::string& ffmpeg, const std::string& path);
 
 // Runs "ffmpeg -hide_banner -i" on a regular file and parses its report.
 core::Result<VideoInfo> Probe(const std::string& ffmpeg, const std::string& path);

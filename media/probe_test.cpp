@@ -41,19 +41,26 @@ constexpr const char* kTbr = R"(Input #0, matroska,webm, from 'x.mkv':
   Stream #0:2: Audio: opus, 48000 Hz, 1 channels, fltp
 )";
 
+// A phone clip that dropped frames: the average rate and the rate of its timestamps.
+constexpr const char* kVariable = R"(Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'phone.mp4':
+  Duration: 00:00:30.03, start: 0.000000, bitrate: 9800 kb/s
+  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), 1920x1080, 9600 kb/s, 28.77 fps, 29.97 tbr, 90k tbn (default)
+)";
+
 }  // namespace
 
 TEST(Probe, ParsesStreamReports) {
   struct Case {
     const char* text;
     int64_t w, h;
-    double fps, duration;
+    double fps, tbr, duration;
     bool audio, mono;
   } cases[] = {
-      {kPhone, 1080, 1920, 29.97, 62.5, true, true},
-      {kHap, 320, 180, 29.97, 1, false, false},
-      {kProRes, 13408, 80, 23.98, 1, true, false},
-      {kTbr, 640, 360, 29.97, 0, true, true},
+      {kPhone, 1080, 1920, 29.97, 29.97, 62.5, true, true},  // a steady rate: fps and tbr alike
+      {kHap, 320, 180, 29.97, 29.97, 1, false, false},
+      {kProRes, 13408, 80, 23.98, 23.98, 1, true, false},
+      {kTbr, 640, 360, 29.97, 29.97, 0, true, true},
+      {kVariable, 1920, 1080, 28.77, 29.97, 30.03, false, false},  // they differ
   };
   for (const auto& c : cases) {
     auto v = parseProbe("/clips/a.mov", c.text);
@@ -63,6 +70,7 @@ TEST(Probe, ParsesStreamReports) {
     EXPECT_EQ(v->Width, c.w) << c.text;
     EXPECT_EQ(v->Height, c.h) << c.text;
     EXPECT_EQ(v->FPS, c.fps) << c.text;
+    EXPECT_EQ(v->TBR, c.tbr) << c.text;
     EXPECT_EQ(v->Duration, c.duration) << c.text;
     EXPECT_EQ(v->HasAudio, c.audio) << c.text;
     EXPECT_EQ(v->Mono, c.mono) << c.text;

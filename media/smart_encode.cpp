@@ -12,6 +12,7 @@
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/encode.h"
+#include "media/ffmpeg_args.h"
 #include "media/madewith.h"
 #include "media/smart_plan.h"
 #include "media/smart_render.h"
@@ -41,28 +42,14 @@ std::vector<std::string> smartDecodeArgs(const VideoInfo& v, const SmartPlan& pl
 
 std::vector<std::string> smartEncodeArgs(const VideoInfo& v, const SmartPlan& plan, double r, const audioSetup& audio,
                                          const screens::Options& o, const screens::Outputs& files) {
-  std::vector<std::string> a{"-hide_banner",
-                             "-nostdin",
-                             "-y",
-                             "-v",
-                             "error",
-                             "-f",
-                             "rawvideo",
-                             "-pix_fmt",
-                             "rgb24",
-                             "-s",
-                             fmt::format("{}x{}", plan.OutW, plan.H),
-                             "-r",
-                             fmtFPS(r),
-                             "-i",
-                             "pipe:0"};
+  std::vector<std::string> a = rawFrameInput("rgb24", plan.OutW, plan.H, r);
   a.insert(a.end(), audio.inputs.begin(), audio.inputs.end());
   if (!audio.graph.empty()) a.insert(a.end(), {"-filter_complex", audio.graph});
   const std::string bt601 = fmt::format("scale=out_color_matrix=bt601:out_range=tv:flags=bicubic+{}", kScaleFlags);
   size_t next = 0;
   auto add = [&](std::string_view kind, const std::string& path, const std::string& filter) {
     if (path.empty()) return;
-    auto out = outputArgs(kind, path, "0:v", audio.maps.at(next++), r, filter, o);
+    auto out = outputArgs(kind, path, "0:v", audio.maps.at(next++), r, filter, o, v.Duration);
     a.insert(a.end(), out.begin(), out.end());
   };
   add("h264", files.H264, bt601 + ",format=yuv420p");

@@ -55,8 +55,6 @@ double spotSeconds(const PlaylistPeriod& q) {
   return s;
 }
 
-int64_t framesOf(double seconds, double fps) { return std::max<int64_t>(1, int64_t(std::round(seconds * fps))); }
-
 // The segment cache of one job: key text → rendered segment file.
 using segCache = std::map<std::string, std::string>;
 
@@ -103,7 +101,7 @@ core::Result<> makeReel(jobs::jobRunner& runner, std::stop_token stop, int k, si
   std::vector<seg> todo;
   std::set<std::string> seen;
   for (const auto& s : r.period.Spots) {
-    seg g{spotFile(r, s), framesOf(s.Seconds, r.fps)};
+    seg g{spotFile(r, s), spotFrames(s, r.fps)};
     std::string key = segKey(g.video, r, g.n, kinds[0].kind);
     if (seen.insert(key).second && !cache.contains(key)) todo.push_back(g);
   }
@@ -143,7 +141,7 @@ core::Result<> makeReel(jobs::jobRunner& runner, std::stop_token stop, int k, si
   for (const auto& kd : kinds) {
     std::vector<std::string> list;
     for (const auto& s : r.period.Spots)
-      list.push_back(cache.at(segKey(spotFile(r, s), r, framesOf(s.Seconds, r.fps), kd.kind)));
+      list.push_back(cache.at(segKey(spotFile(r, s), r, spotFrames(s, r.fps), kd.kind)));
     stdfs::path listPath = tmp / fmt::format("join-{}-{}.txt", index, kd.kind);
     if (auto w = core::fs::atomicWrite(listPath, concatList(list)); !w) return w;
     std::vector<std::string> outs{run.staged(kd.path)};

@@ -1,5 +1,7 @@
 #include "playlists/reels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -29,10 +31,7 @@ std::string kindFilter(std::string_view kind) {
 
 std::vector<std::string> kindCodec(std::string_view kind, double fps) {
   if (kind == "hap") return {"-c:v", "hap", "-format", "hap", "-chunks", "4", "-compressor", "snappy"};
-  if (kind == "prores")
-    return {"-c:v",        "prores_ks",   "-profile:v",       "3",         "-vendor",    "apl0",
-            "-pix_fmt",    "yuv422p10le", "-color_primaries", "smpte170m", "-color_trc", "smpte170m",
-            "-colorspace", "smpte170m",   "-color_range",     "tv"};
+  if (kind == "prores") return media::proresCodecArgs();
   return media::videoCodecArgs(fps, {});
 }
 
@@ -115,6 +114,11 @@ std::string spotFile(const reelOut& r, const PlaylistSpot& s) {
   return "";
 }
 
+int64_t spotFrames(const PlaylistSpot& s, double fps) {
+  const int64_t n = std::llround((s.At + s.Seconds) * fps) - std::llround(s.At * fps);
+  return std::max<int64_t>(1, n);
+}
+
 std::vector<std::string> segmentArgs(const media::VideoInfo& src, int64_t n, const screens::Size& size,
                                      const std::vector<std::string>& kinds, double fps,
                                      const std::vector<std::string>& paths) {
@@ -142,8 +146,11 @@ std::vector<std::string> segmentArgs(const media::VideoInfo& src, int64_t n, con
     if (src.HasAudio) a.insert(a.end(), {"-af", "aresample=async=1:first_pts=0,apad"});
     auto c = kindCodec(kinds[i], fps);
     a.insert(a.end(), c.begin(), c.end());
-    a.insert(a.end(), {"-c:a", "pcm_s24le", "-ar", "48000", "-ac", "2", "-frames:v", std::to_string(n), "-t", D,
-                       media::ffmpegOutput(paths[i])});
+    a.insert(a.end(), {"-c:a", "pcm_s24le", "-ar", "48000", "-ac", "2"});
+    // A frame limit closes the whole file at once, before silence from an input of
+    // its own has caught up; the length alone cuts both streams exactly, at n frames.
+    if (src.HasAudio) a.insert(a.end(), {"-frames:v", std::to_string(n)});
+    a.insert(a.end(), {"-t", D, media::ffmpegOutput(paths[i])});
   }
   return a;
 }

@@ -47,6 +47,10 @@ core::Result<std::vector<reelOut>> planReels(const playlistPlan& plan, const std
 // non-blank entry in the spot's files, trimmed; empty when there is none.
 std::string spotFile(const reelOut& r, const PlaylistSpot& s);
 
+// Returns the frames of a spot at fps: from its start to its end in the period, each
+// rounded to the frame grid, so the spots add up to the period's length (at least 1).
+int64_t spotFrames(const PlaylistSpot& s, double fps);
+
 // Returns the ffmpeg arguments that render n frames of the looped source into one
 // segment per kind, all from one decode, each with 48 kHz 24-bit stereo sound padded
 // to the picture's length.

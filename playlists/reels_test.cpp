@@ -134,7 +134,7 @@ TEST(SegmentArgs, Table) {
        "-filter_complex [0:v]fps=30000/1001,scale=1920:64,setsar=1[pre];[pre]format=yuv422p10le[o0] "
        "-map [o0] -map 1:a -c:v prores_ks -profile:v 3 -vendor apl0 -pix_fmt yuv422p10le "
        "-color_primaries smpte170m -color_trc smpte170m -colorspace smpte170m -color_range tv " +
-           pcm + " -frames:v 300 -t 10.010010 file:/t/s1.mov"},
+           pcm + " -t 10.010010 file:/t/s1.mov"},
       {"h264 and hap from one decode",
        loud,
        375,
@@ -150,6 +150,29 @@ TEST(SegmentArgs, Table) {
   };
   for (const auto& r : rows)
     EXPECT_EQ(joined(segmentArgs(r.src, r.n, {1920, 64}, r.kinds, r.fps, r.paths)), r.want) << r.name;
+}
+
+TEST(SpotFrames, SpotsAddUpToTheirPeriodOnTheFrameGrid) {
+  struct row {
+    double fps, seconds;
+    int spots;
+    int64_t total;
+  } rows[] = {
+      {29.97, 15, 8, 3596},     // not 8 × 450
+      {29.97, 15, 180, 80919},  // a 45-minute half
+      {50, 7.5, 4, 1500},
+      {25, 0.01, 3, 3},  // a spot shorter than a frame still gets one
+  };
+  for (const auto& r : rows) {
+    int64_t total = 0;
+    for (int k = 0; k < r.spots; ++k) {
+      PlaylistSpot s{.At = r.seconds * k, .Seconds = r.seconds};
+      const int64_t n = spotFrames(s, r.fps);
+      if (r.seconds * r.fps >= 1) { EXPECT_EQ(total, std::llround(s.At * r.fps)) << "spot " << k << " starts late"; }
+      total += n;
+    }
+    EXPECT_EQ(total, r.total) << r.fps << " × " << r.spots;
+  }
 }
 
 TEST(ConcatList, QuotesEveryPathAsGiven) {

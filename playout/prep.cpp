@@ -7,6 +7,7 @@
 #include "core/crypto.h"
 #include "core/fs.h"
 #include "core/text.h"
+#include "media/ffmpeg_args.h"
 #include "media/filestamp.h"
 #include "playout/layout.h"
 
@@ -135,18 +136,10 @@ std::vector<std::string> prepArgs(const std::vector<prepInput>& inputs, const st
                      "-g",
                      std::to_string(std::max<long long>(1, std::llround(fps))),
                      "-bf",
-                     "0",
-                     "-color_primaries",
-                     "smpte170m",
-                     "-color_trc",
-                     "smpte170m",
-                     "-colorspace",
-                     "smpte170m",
-                     "-color_range",
-                     "tv",
-                     "-movflags",
-                     "+faststart",
-                     out});
+                     "0"});
+  auto tags = media::bt601Tags();
+  a.insert(a.end(), tags.begin(), tags.end());
+  a.insert(a.end(), {"-movflags", "+faststart", out});
   return a;
 }
 

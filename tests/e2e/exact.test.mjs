@@ -1,13 +1,15 @@
 // Outputs exact to the pixel and the frame, checked from outside: sizes and rates
 // with ffprobe, zone and tile columns in decoded frames, timecode sound with libltc.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { binary, root, setup, startApp, userDirs } from './lib/app.mjs';
+import { setup, startApp, userDirs } from './lib/app.mjs';
+import { frameOf, ltcLabels } from './lib/ltc.mjs';
+import { ffmpeg, renderIn } from './lib/render.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -15,15 +17,7 @@ let base;
 let dirs;
 let plain;  // 1920 × 1080, light grey with black bands at top and bottom
 
-function ffmpeg(args) {
-  execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-y', ...args]);
-}
-
-function render(args) {
-  const run = spawnSync(binary, ['--render', ...args], { cwd: base, env: { ...dirs.env, TMPDIR: base }, encoding: 'utf8' });
-  assert.equal(run.status, 0, run.stderr);
-  return run.stdout;
-}
+const render = (args) => renderIn(base, dirs, args);
 
 function streams(file) {
   return JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', file])).streams;
@@ -37,21 +31,6 @@ function lumaRow(file, y, w, t = 0) {
 
 // Each column as 'k' (black), 'b' (the background #406080) or 'c' (the grey content).
 const classes = (row) => Array.from(row, (l) => (l < 54 ? 'k' : l < 150 ? 'b' : 'c')).join('');
-
-// The LTC labels on the right channel of file, decoded by libltc.
-function ltcLabels(file) {
-  const pcm = execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', file, '-af', 'pan=mono|c0=c1', '-f', 's16le',
-    '-ar', '48000', '-ac', '1', 'pipe:1'], { maxBuffer: 1 << 26 });
-  const out = execFileSync(path.join(root, 'build', 'patterns', 'ltc_decode'), [], { input: pcm, encoding: 'utf8' });
-  return out.trim().split('\n').filter(Boolean);
-}
-
-// Frame numbers of labels HH:MM:SS:FF (";" before drop-frame frames) at a nominal
-// rate; no minute boundary is crossed here.
-const frameOf = (label, nominal) => {
-  const [h, m, s, f] = label.split(/[:;]/).map(Number);
-  return ((h * 60 + m) * 60 + s) * nominal + f;
-};
 
 // The columns of one row of a whole-tiles output: content on the tiles centred in
 // each visible section, background beside them, black in the zones.
