@@ -93,6 +93,10 @@ PlayShow defaultShow();
 using nanosFunc = std::function<int64_t()>;
 int64_t wallNanos();
 
+// Returns a pasted path without the blanks around it and then without the quotation
+// marks at its ends.
+std::string_view pastedPath(std::string_view path);
+
 // Returns the NDI name without brackets and control characters, trimmed, at most 60
 // code points.
 std::string cleanNDIName(std::string_view name);

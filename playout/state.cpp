@@ -17,6 +17,23 @@ Value toJSON(const playCmd& c) {
   return Writer().put("seq", c.Seq).put("kind", c.Kind).omitEmpty("id", c.ID).put("index", c.Index).done();
 }
 
+Value toJSON(const playNow& n) {
+  return Writer()
+      .put("kind", n.Kind)
+      .omitEmpty("id", n.ID)
+      .put("index", n.Index)
+      .omitEmpty("since", n.Since)
+      .omitEmpty("duration", n.Duration)
+      .done();
+}
+void fromJSON(const core::json::Reader& r, playNow& n) {
+  r("kind", n.Kind);
+  r("id", n.ID);
+  r("index", n.Index);
+  r("since", n.Since);
+  r("duration", n.Duration);
+}
+
 Value toJSON(const playOutputInfo& o) {
   return Writer()
       .put("open", o.Open)
@@ -33,7 +50,7 @@ Value toJSON(const playOutputInfo& o) {
 Value toJSON(const playView& v) {
   return Writer()
       .put("ver", v.Ver)
-      .put("show", v.Show)
+      .put("show", *v.Show)
       .put("prep", v.Prep)
       .put("cmd", v.Cmd)
       .put("now", v.Now)
@@ -43,11 +60,6 @@ Value toJSON(const playView& v) {
       .put("closed", v.Closed)
       .put("send", v.Send)
       .done();
-}
-
-int64_t unixMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 namespace {
@@ -101,7 +113,7 @@ int64_t wrap(int64_t index, size_t n) {
 }  // namespace
 
 const PlayClip* controller::findClip(std::string_view id) const {
-  for (const auto* items : {&show.Loop, &show.Cues}) {
+  for (const auto* items : {&st.show->Loop, &st.show->Cues}) {
     for (const PlayClip& c : *items) {
       if (c.ID == id) return &c;
     }
@@ -110,26 +122,41 @@ const PlayClip* controller::findClip(std::string_view id) const {
 }
 
 playView controller::view() {
-  playView v{.Ver = ver, .Show = show, .Prep = prep, .Cmd = cmd, .Now = now, .Output = out, .Closed = closed};
-  if (auto r = checkLayout(show); !r) v.Layout = r.error().message;
-  if (out.Open && out.Seen != 0 && clockMs() - out.Seen > kQuietMs) {
+  playView v{.Ver = st.ver,
+             .Show = st.show,
+             .Prep = st.prep,
+             .Cmd = st.cmd,
+             .Now = st.now,
+             .Output = st.out,
+             .Closed = st.closed};
+  if (auto r = checkLayout(*st.show); !r) v.Layout = r.error().message;
+  if (st.out.Open && st.out.Seen != 0 && clock_.wallMs() - st.out.Seen > kQuietMs) {
     v.Output.Hz = 0;
-    if (!out.Native) {
+    if (!st.out.Native) {
       v.Output = {};
       v.Now = snd.running() ? snd.current() : playNow{.Kind = "black"};
     }
   }
-  v.Send = snd.info();
-  for (const auto& [id, p] : prep) {
-    if (p.Status == "ready") v.Media[id] = "/playout/media/" + p.Key + ".mp4?t=" + a.token;
-  }
   return v;
 }
 
+Value controller::viewJSON(playView v) {
+  // Asked outside the playout lock: the NDI probe may load a library.
+  v.Send = snd.info();
+  for (const auto& [id, p] : v.Prep) {
+    if (p.Status == "ready") v.Media.emplace_hint(v.Media.end(), id, "/playout/media/" + p.Key + ".mp4?t=" + a.token);
+  }
+  return toJSON(v);
+}
+
 Value controller::state() {
-  std::lock_guard lock(mu);
-  if (out.Open && out.Native && !outputWindowOn()) out = {};
-  return toJSON(view());
+  playView v;
+  {
+    std::lock_guard lock(mu);
+    if (st.out.Open && st.out.Native && !outputWindowOn()) st.out = {};
+    v = view();
+  }
+  return viewJSON(std::move(v));
 }
 
 Value controller::wait(std::string_view ver, const std::function<bool()>& gone) {
@@ -142,8 +169,8 @@ Value controller::wait(std::string_view ver, const std::function<bool()>& gone) 
   int64_t current;
   {
     std::lock_guard lock(mu);
-    current = this->ver;
-    signal = changed;
+    current = st.ver;
+    signal = changed_;
   }
   if (asked == current) signal->waitFor(waitLimit, gone);
   return state();
@@ -152,38 +179,44 @@ Value controller::wait(std::string_view ver, const std::function<bool()>& gone) 
 core::Result<Value> controller::setShow(std::string_view body) {
   auto posted = core::json::decode<PlayShow>(body);
   if (!posted) return std::unexpected(posted.error());
-  PlayShow tidy = tidyShow(std::move(*posted));
-  std::lock_guard lock(mu);
-  show = std::move(tidy);
-  saveShowOrWarn(show);
-  refreshPrep();
-  bump();
-  return toJSON(view());
+  auto tidy = std::make_shared<const PlayShow>(tidyShow(std::move(*posted)));
+  playView v;
+  {
+    std::lock_guard lock(mu);
+    st.show = std::move(tidy);
+    commit(true);
+    v = view();
+  }
+  return viewJSON(std::move(v));
 }
 
 core::Result<Value> controller::goCmd(std::string_view body) {
   auto b = core::json::decode<goBody>(body);
   if (!b) return std::unexpected(b.error());
-  std::lock_guard lock(mu);
-  const int64_t seq = cmd.Seq + 1;
-  const size_t n = show.Loop.size();
-  if (b->Kind == "cue") {
-    const PlayClip* c = findClip(b->ID);
-    if (!c) return core::fail("that cue isn't in the show any more");
-    if (auto p = prep.find(c->ID); p == prep.end() || p->second.Status != "ready")
-      return core::failf("{} isn't ready to play yet", c->Name);
-    cmd = {seq, "cue", c->ID, 0};
-  } else if (b->Kind == "loop") {
-    cmd = {seq, "loop", "", wrap(b->Index.value_or(loopAt), n)};
-  } else if (b->Kind == "next") {
-    cmd = {seq, "loop", "", wrap(now.Kind == "loop" ? now.Index + 1 : loopAt, n)};
-  } else if (b->Kind == "black") {
-    cmd = {seq, "black", "", 0};
-  } else {
-    return core::fail("unknown command");
+  playView v;
+  {
+    std::lock_guard lock(mu);
+    const int64_t seq = st.cmd.Seq + 1;
+    const size_t n = st.show->Loop.size();
+    if (b->Kind == "cue") {
+      const PlayClip* c = findClip(b->ID);
+      if (!c) return core::fail("that cue isn't in the show any more");
+      if (auto p = st.prep.find(c->ID); p == st.prep.end() || p->second.Status != "ready")
+        return core::failf("{} isn't ready to play yet", c->Name);
+      st.cmd = {seq, "cue", c->ID, 0};
+    } else if (b->Kind == "loop") {
+      st.cmd = {seq, "loop", "", wrap(b->Index.value_or(st.loopAt), n)};
+    } else if (b->Kind == "next") {
+      st.cmd = {seq, "loop", "", wrap(st.now.Kind == "loop" ? st.now.Index + 1 : st.loopAt, n)};
+    } else if (b->Kind == "black") {
+      st.cmd = {seq, "black", "", 0};
+    } else {
+      return core::fail("unknown command");
+    }
+    commit(false);
+    v = view();
   }
-  bump();
-  return toJSON(view());
+  return viewJSON(std::move(v));
 }
 
 core::Result<Value> controller::report(std::string_view body) {
@@ -191,11 +224,12 @@ core::Result<Value> controller::report(std::string_view body) {
   if (!b) return std::unexpected(b.error());
   std::lock_guard lock(mu);
   if (b->Native && !outputWindowOn()) return Writer().put("ok", false).done();
-  const int64_t t = clockMs();
+  const int64_t t = clock_.wallMs();
   if (b->Now) setNow(b->Now->Kind, b->Now->ID, b->Now->Index, t, b->Now->Duration);
   if (b->Ended) {
     if (const PlayClip* c = findClip(b->Ended->ID)) played(b->Ended->Cut, b->Ended->Seconds, *c);
   }
+  playOutputInfo& out = st.out;
   const bool opened = !out.Open;
   out.Open = true;
   bool stored = false;
@@ -206,13 +240,62 @@ core::Result<Value> controller::report(std::string_view body) {
     stored = true;
   }
   out.Seen = t;
-  if (b->Now || opened || stored) bump();
+  if (b->Now || opened || stored) commit(false);
   return Writer().put("ok", true).done();
 }
 
+Value controller::refresh() {
+  playView v;
+  {
+    std::lock_guard lock(mu);
+    refreshPrep();
+    commit(false);
+    v = view();
+  }
+  return viewJSON(std::move(v));
+}
+
+void controller::outputOpened(bool windowed, const std::string& label) {
+  std::lock_guard lock(mu);
+  st.out = {.Open = true, .Native = true, .Windowed = windowed, .Display = label};
+  commit(false);
+}
+
+void controller::closeFromDesk() {
+  const playNow onSender = snd.running() ? snd.current() : playNow{.Kind = "black"};
+  std::lock_guard lock(mu);
+  ++st.closed;
+  closeScreen(onSender);
+  commit(false);
+}
+
+void controller::outputClosed() {
+  // The sender's item is read before the playout lock, which comes first.
+  const playNow onSender = snd.running() ? snd.current() : playNow{.Kind = "black"};
+  std::lock_guard lock(mu);
+  if (closeScreen(onSender)) commit(false);
+}
+
+bool controller::closeScreen(const playNow& onSender) {
+  if (!st.out.Open) return false;
+  screenPlayEnded(onSender);
+  st.out = {};
+  st.now = onSender;
+  app::logf(app::kInfo, "Playout: output closed");
+  return true;
+}
+
+void controller::screenPlayEnded(const playNow& sender) {
+  const playNow& n = st.now;
+  if (n.Kind == "black" || n.Since == 0 || (sender.Kind == n.Kind && sender.ID == n.ID)) return;
+  const PlayClip* c = findClip(n.ID);
+  if (!c) return;
+  played(true, double(std::max<int64_t>(clock_.wallMs() - n.Since, 0)) / 1000, *c);
+}
+
 void controller::setNow(const std::string& kind, const std::string& id, int64_t index, int64_t since, double duration) {
-  if (kind == "loop" && !show.Loop.empty()) loopAt = wrap(index + 1, show.Loop.size());
-  now = {kind, id, index, since, duration};
+  if (kind == "loop" && !st.show->Loop.empty()) st.loopAt = wrap(index + 1, st.show->Loop.size());
+  st.now = {kind, id, index, since, duration};
   if (const PlayClip* c = findClip(id)) app::logf(app::kInfo, "Playout: on air: {}", c->Name);
   else if (kind == "black") app::logf(app::kInfo, "Playout: blackout");
 }
@@ -222,31 +305,34 @@ void controller::played(bool cut, double seconds, const PlayClip& c) {
   logPlay(cut, seconds, c);
 }
 
-bool controller::screenOpen() { return out.Open && (out.Native || out.Seen == 0 || clockMs() - out.Seen <= kQuietMs); }
-
-std::map<std::string, std::string> controller::mediaPaths() {
-  std::map<std::string, std::string> paths;
-  auto cache = playCacheDir();
-  if (!cache) return paths;
-  for (const auto& [id, p] : prep) {
-    if (p.Status == "ready") paths[id] = (*cache / (p.Key + ".mp4")).string();
+void controller::senderReport(const senderNews& n) {
+  std::lock_guard lock(mu);
+  // While a screen output counts as open, it is the one that reports.
+  if (screenOpen()) return;
+  if (!n.now.Kind.empty()) {
+    double duration = 0;
+    if (auto s = st.prep.find(n.now.ID); s != st.prep.end()) duration = s->second.Duration;
+    setNow(n.now.Kind, n.now.ID, n.now.Index, n.now.Since, duration);
+    commit(false);
   }
-  return paths;
+  if (n.ended) {
+    if (const PlayClip* c = findClip(n.ended->id)) played(n.ended->cut, n.ended->seconds, *c);
+  }
+}
+
+bool controller::screenOpen() const {
+  return st.out.Open && (st.out.Native || st.out.Seen == 0 || clock_.wallMs() - st.out.Seen <= kQuietMs);
+}
+
+std::vector<PlayRibbon> controller::ribbons() {
+  std::lock_guard lock(mu);
+  return st.show->Ribbons;
 }
 
 bool controller::live() {
   if (snd.running() && snd.current().Kind != "black") return true;
   std::lock_guard lock(mu);
-  return out.Open && now.Kind != "black";
-}
-
-void controller::outputClosed() {
-  std::lock_guard lock(mu);
-  if (!out.Open) return;
-  out = {};
-  now = snd.running() ? snd.current() : playNow{.Kind = "black"};
-  bump();
-  app::logf(app::kInfo, "Playout: output closed");
+  return st.out.Open && st.now.Kind != "black";
 }
 
 }  // namespace playout
