@@ -16,19 +16,6 @@
 
 namespace playout {
 
-// Passes on only the first n bytes written to it, yet reports every write as whole.
-class limitedWriter {
- public:
-  explicit limitedWriter(std::size_t n) : n_(n) {}
-  std::size_t write(std::string_view bytes);
-  std::string text() const;
-
- private:
-  mutable std::mutex mu_;
-  std::string w_;
-  std::size_t n_;
-};
-
 // Holds at most one frame; closed when its producer has no more. A closed queue still
 // hands out the frame it holds.
 class frameQueue {
