@@ -125,7 +125,7 @@ class controller : public senderLink {
   // Lock held: the ready clips' files, for the snapshot.
   void refreshMedia();
   // Lock held: stores what is on air and logs it.
-  void setNow(const std::string& kind, const std::string& id, int64_t index, int64_t since, double duration);
+  void setNow(PlayKind kind, const std::string& id, int64_t index, int64_t since, double duration);
   // Lock held: logs a finished play and hands it to the proof-of-play log.
   void played(bool cut, double seconds, const PlayClip& c);
   // Lock held: a finished play of a playlist loop item, one record per ribbon, written

@@ -246,7 +246,7 @@ void controller::screenPlayEnded(const playNow& sender) {
   played(true, double(std::max<int64_t>(clock_.wallMs() - n.Since, 0)) / 1000, *c);
 }
 
-void controller::setNow(const std::string& kind, const std::string& id, int64_t index, int64_t since, double duration) {
+void controller::setNow(PlayKind kind, const std::string& id, int64_t index, int64_t since, double duration) {
   if (kind == "loop" && !st.show->Loop.empty()) st.loopAt = wrap(index + 1, st.show->Loop.size());
   st.now = {kind, id, index, since, duration};
   if (const PlayClip* c = findClip(id)) app::logf(app::kInfo, "Playout: on air: {}", c->Name);
@@ -262,7 +262,7 @@ void controller::senderReport(const senderNews& n) {
   std::lock_guard lock(mu);
   // While a screen output counts as open, it is the one that reports.
   if (screenOpen()) return;
-  if (!n.now.Kind.empty()) {
+  if (n.now.Kind != PlayKind{}) {
     double duration = 0;
     if (auto s = st.prep.find(n.now.ID); s != st.prep.end()) duration = s->second.Duration;
     setNow(n.now.Kind, n.now.ID, n.now.Index, n.now.Since, duration);

@@ -37,7 +37,7 @@ std::optional<sender::loopItem> sender::nextReady(int64_t i) const {
 
 int64_t sender::fadeLength() const { return int64_t(std::clamp(prog.show->Output.Fade, 0.0, 5.0) * 1000); }
 
-std::unique_ptr<sender::track> sender::newTrack(const std::string& id, const std::string& kind, int64_t index,
+std::unique_ptr<sender::track> sender::newTrack(const std::string& id, PlayKind kind, int64_t index,
                                                 std::shared_ptr<decoder> dec) {
   auto t = std::make_unique<track>();
   t->serial = ++prog.serials;
@@ -129,7 +129,7 @@ void sender::startLoop(int64_t i) {
   else goBlack();
 }
 
-bool sender::play(const std::string& id, const std::string& kind, int64_t index, bool hold) {
+bool sender::play(const std::string& id, PlayKind kind, int64_t index, bool hold) {
   const std::string path = readyPath(id);
   if (path.empty()) return false;
   const std::string key = kind == "cue" ? "cue:" + id : "next";
@@ -175,7 +175,7 @@ void sender::switchTo(frame first) {
     retire(std::move(prev), natural);
   }
   if (!hadPrev && !fade.old && fadeLength() > 0) {
-    fade.old = newTrack("", "", 0, nullptr);
+    fade.old = newTrack("", {}, 0, nullptr);
     fade.t0 = prog.tickAt;
     fade.ms = fadeLength();
   }
@@ -186,7 +186,7 @@ void sender::switchTo(frame first) {
 void sender::retire(std::unique_ptr<track> t, bool natural) {
   if (!t) return;
   const double seconds = std::chrono::duration<double>(clock_.steady() - t->t0).count();
-  report("", "", 0, endedPlay{t->id, seconds, !natural});
+  report({}, "", 0, endedPlay{t->id, seconds, !natural});
   drop(fade.old);
   if (fadeLength() > 0 && !t->last.empty()) {
     fade.old = std::move(t);
@@ -252,9 +252,9 @@ void sender::fail(const std::string& msg) {
   clk.err = upperFirst(msg);
 }
 
-void sender::report(const std::string& kind, const std::string& id, int64_t index, std::optional<endedPlay> done) {
+void sender::report(PlayKind kind, const std::string& id, int64_t index, std::optional<endedPlay> done) {
   senderNews n{.ended = std::move(done)};
-  if (!kind.empty()) {
+  if (kind != PlayKind{}) {
     n.now = {.Kind = kind, .ID = id, .Index = index, .Since = clock_.wallMs()};
     std::lock_guard lock(mu);
     clk.now = n.now;

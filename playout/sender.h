@@ -89,7 +89,8 @@ class sender {
   // One clip inside the sender.
   struct track {
     uint64_t serial = 0;  // tells tracks apart across a switch
-    std::string id, kind;
+    std::string id;
+    PlayKind kind;  // "loop" or "cue"
     int64_t index = 0;
     std::shared_ptr<decoder> dec;
     frame last;  // empty: none yet
@@ -147,7 +148,7 @@ class sender {
         std::make_shared<std::map<std::string, std::string>>();  // clip id → prepared file of every ready clip
     int64_t lastSeq = 0;                 // the last desk command followed
     bool started = false;                // whether the first command was taken
-    std::string mode = "black";          // "loop", "cue" or "black"
+    PlayKind mode = "black";             // "loop", "cue" or "black"
     std::unique_ptr<track> cur, pending;  // on air; waiting for its first frame
     int64_t loopAt = 0;                  // the loop index to play next
     std::map<std::string, slot> slots;   // decoders started ahead
@@ -172,7 +173,7 @@ class sender {
   void follow(const playSnapshot& s);
   void apply(const playCmd& cmd);
   void startLoop(int64_t i);
-  bool play(const std::string& id, const std::string& kind, int64_t index, bool hold);
+  bool play(const std::string& id, PlayKind kind, int64_t index, bool hold);
   void goBlack();
   void retire(std::unique_ptr<track> t, bool natural);
   void ended();
@@ -180,7 +181,7 @@ class sender {
   void sync();
   void takeFirst(std::chrono::nanoseconds wait);
   void fail(const std::string& msg);
-  void report(const std::string& kind, const std::string& id, int64_t index, std::optional<endedPlay> done = {});
+  void report(PlayKind kind, const std::string& id, int64_t index, std::optional<endedPlay> done = {});
   // Closes every decoder; the play on air, when it went on air, is reported as cut.
   void reset();
   // The first loop item from i on (wrapping) with a ready file.
@@ -188,8 +189,7 @@ class sender {
   // The clip's ready file; empty when none.
   std::string readyPath(const std::string& id) const;
   int64_t fadeLength() const;
-  std::unique_ptr<track> newTrack(const std::string& id, const std::string& kind, int64_t index,
-                                  std::shared_ptr<decoder> dec);
+  std::unique_ptr<track> newTrack(const std::string& id, PlayKind kind, int64_t index, std::shared_ptr<decoder> dec);
   void drop(std::unique_ptr<track>& t);
   // Closes d on the errand task: a kill is no work for the clock.
   void closeLater(std::shared_ptr<decoder> d);

@@ -176,7 +176,7 @@ PlayShow tidyShow(PlayShow s, const nanosFunc& nanos) {
     if (c.Mode != "hold") c.Mode = "once";
   }
   for (PlayClip& c : s.Loop) {
-    c.Mode.clear();
+    c.Mode = {};
     c.Colour.clear();
   }
   s.Output.NDIName = cleanNDIName(s.Output.NDIName);

@@ -10,14 +10,22 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/text_enum.h"
 #include "playout/show.h"
 
 namespace playout {
 
-// The desk's last command. Kind is "loop", "cue" or "black".
+// What a command asks for or what is on air: "loop", "cue" or "black" ("" for none).
+enum class playKind { None, Loop, Cue, Black };
+inline constexpr std::pair<playKind, std::string_view> kPlayKindTexts[] = {
+    {playKind::None, ""}, {playKind::Loop, "loop"}, {playKind::Cue, "cue"}, {playKind::Black, "black"}};
+constexpr std::span<const std::pair<playKind, std::string_view>> enumTexts(playKind) { return kPlayKindTexts; }
+using PlayKind = core::TextEnum<playKind>;
+
+// The desk's last command.
 struct playCmd {
   int64_t Seq = 0;
-  std::string Kind;
+  PlayKind Kind;
   std::string ID;
   int64_t Index = 0;
 };
@@ -25,7 +33,7 @@ core::json::Value toJSON(const playCmd& c);
 
 // What the sender or the screen output has on air.
 struct playNow {
-  std::string Kind;  // "loop", "cue" or "black"
+  PlayKind Kind;
   std::string ID;
   int64_t Index = 0;
   int64_t Since = 0;  // Unix milliseconds
@@ -54,7 +62,7 @@ struct endedPlay {
 
 // What the sender tells the playout: a new item on air (kind set), a finished play, or both.
 struct senderNews {
-  playNow now;  // Kind empty: nothing new on air
+  playNow now;  // Kind none: nothing new on air
   std::optional<endedPlay> ended;
 };
 

@@ -86,7 +86,7 @@ TEST(GoCmd, Table) {
       EXPECT_EQ(s.cmd.Seq, 1) << t.body;
       continue;
     }
-    EXPECT_EQ(s.cmd.Kind + " " + s.cmd.ID + " " + std::to_string(s.cmd.Index), t.want) << t.body;
+    EXPECT_EQ(std::string(s.cmd.Kind) + " " + s.cmd.ID + " " + std::to_string(s.cmd.Index), t.want) << t.body;
     EXPECT_EQ(s.cmd.Seq, 2) << t.body;
     EXPECT_EQ(s.ver, before + 1) << t.body;
     EXPECT_EQ((*r)["cmd"]["seq"], 2) << t.body;
