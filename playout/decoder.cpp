@@ -13,6 +13,7 @@
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/probe.h"
+#include "playout/clock.h"
 
 namespace playout {
 namespace {
@@ -71,6 +72,8 @@ void decoder::run(const std::string& ffmpeg, int w, int h, double fps, std::shar
   core::boundedText errText(core::boundedText::end::head, kErrBytes);
   const std::stop_token stop = stop_.get_token();
   auto reader = [&](int fd) {
+    // The sender waits on this thread for its frames: it runs at the clock's priority.
+    clockPriority();
     for (;;) {
       frame buf = pool->get();
       // An end of the stream, also inside a frame, is a normal end.

@@ -83,7 +83,7 @@ void sender::setSink(const std::string& kind, std::shared_ptr<frameSink> sink, c
   stopping.request_stop();
   stopping.join();
   // The last reports of the run reach the playout before the caller looks at it.
-  errands_.drain();
+  settle();
   std::lock_guard lock(mu);
   clk.now = {.Kind = "black"};
 }
@@ -104,26 +104,33 @@ playNow sender::current() const {
 }
 
 sendInfo sender::info() {
-  std::lock_guard lock(mu);
-  const auto t = clock_.steady();
   sendInfo s{.NDIURL = app::settings().ndiURL};
-  s.Late = std::ranges::count_if(clk.late, [&](auto at) { return t - at < kLateWindow; });
-  if (clk.task.joinable()) {
-    s.FPS = clk.fps;
-    s.Decoders = clk.nDec;
+  bool probe = false;
+  {
+    std::lock_guard lock(mu);
+    const auto t = clock_.steady();
+    s.Late = std::ranges::count_if(clk.late, [&](auto at) { return t - at < kLateWindow; });
+    if (clk.task.joinable()) {
+      s.FPS = clk.fps;
+      s.Decoders = clk.nDec;
+    }
+    s.LastError = clk.err;
+    for (auto [kind, out] : {std::pair{"ndi", &s.NDI}, std::pair{"syphon", &s.Syphon}}) {
+      if (!clk.sinks.contains(kind)) continue;
+      *out = {.On = true, .Name = clk.names[kind], .Watching = clk.state[kind]};
+    }
+    probe = !clk.ndiAt || t - *clk.ndiAt > kProbeEvery || (clk.ndiV.empty() && clk.sinks.contains("ndi"));
+    if (probe) clk.ndiAt = t;
   }
-  s.LastError = clk.err;
-  for (auto [kind, out] : {std::pair{"ndi", &s.NDI}, std::pair{"syphon", &s.Syphon}}) {
-    if (!clk.sinks.contains(kind)) continue;
-    *out = {.On = true, .Name = clk.names[kind], .Watching = clk.state[kind]};
+  if (probe) {
+    // Outside mu, which the clock takes every tick: loading the runtime searches the disk.
+    std::lock_guard one(probeMu_);
+    auto v = deps_.ndi->Load();
+    std::lock_guard lock(mu);
+    clk.ndiV = v ? *v : "";
+    clk.ndiE = v ? "" : upperFirst(v.error().message);
   }
-  if (!clk.ndiAt || t - *clk.ndiAt > kProbeEvery || (clk.ndiV.empty() && clk.sinks.contains("ndi"))) {
-    clk.ndiAt = t;
-    clk.ndiV.clear();
-    clk.ndiE.clear();
-    if (auto v = deps_.ndi->Load()) clk.ndiV = *v;
-    else clk.ndiE = upperFirst(v.error().message);
-  }
+  std::lock_guard lock(mu);
   s.NDIOK = clk.ndiV;
   s.NDIWhy = clk.ndiE;
   return s;
@@ -154,11 +161,17 @@ void sender::run(std::stop_token quit) {
   // deadline: when this tick's frame goes out; the tick wakes a little ahead of it to
   // take and compose the frame, then waits for the deadline and sends. A frame that is
   // not there by then is not waited for: the held one goes out and counts as late.
-  auto deadline = clock_.steady();
-  auto windowAt = deadline;
+  std::chrono::nanoseconds deadline{}, windowAt{};
   int64_t seen = -1, count = 0;
   std::vector<std::shared_ptr<frameSink>> outs;
   try {
+    // The first state is followed before the schedule starts.
+    prog.tickAt = clock_.steady();
+    if (auto s = p.snapshot()) {
+      seen = s->ver;
+      follow(*s);
+    }
+    deadline = windowAt = clock_.steady();
     while (!quit.stop_requested()) {
       prog.tickAt = deadline;
       if (auto s = p.snapshot(); s && s->ver != seen) {

@@ -82,6 +82,8 @@ class sender {
   playNow current() const;
   // Returns the status, probing the NDI runtime when due.
   sendInfo info();
+  // Waits until the reports and log lines queued so far have been delivered.
+  void settle() { errands_.drain(); }
   // The NDI runtime in use.
   ndiBinding& ndi() { return *deps_.ndi; }
 
@@ -199,6 +201,7 @@ class sender {
   core::Clock& clock_;
 
   mutable std::mutex mu;  // guards clk
+  std::mutex probeMu_;    // one probe of the NDI runtime at a time; before mu
   frameClock clk;
   programme prog;
   crossFade fade;

@@ -225,7 +225,12 @@ struct senderFixture {
       if (ready) s.prep[id] = {.Key = id, .Status = "ready", .Progress = 1, .Duration = spec.frames / 50.0};
     });
   }
-  void go(const std::string& body) { ASSERT_TRUE(c.goCmd(body).has_value()) << body; }
+  // A desk command, once what the sender reported so far has arrived, as it has in
+  // real time long before a person presses a button.
+  void go(const std::string& body) {
+    c.frames().settle();
+    ASSERT_TRUE(c.goCmd(body).has_value()) << body;
+  }
   std::size_t open() {
     std::lock_guard lock(mu);
     return std::ranges::count_if(decoders, [](auto& d) { return !d->isClosed(); });

@@ -19,6 +19,7 @@ struct stateAccess {
   }
   // Runs edit on the state and the show, under the lock, then bumps when bump.
   static void edit(controller& c, const std::function<void(liveState&, PlayShow&)>& edit, bool bump = true) {
+    c.snd.settle();
     std::lock_guard lock(c.mu);
     PlayShow show = *c.st.show;
     edit(c.st, show);
