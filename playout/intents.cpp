@@ -93,6 +93,18 @@ playView controller::view() {
   return v;
 }
 
+core::Result<Value> controller::change(const std::function<core::Result<bool>()>& edit) {
+  playView v;
+  {
+    std::lock_guard lock(mu);
+    auto showChanged = edit();
+    if (!showChanged) return std::unexpected(showChanged.error());
+    commit(*showChanged);
+    v = view();
+  }
+  return viewJSON(std::move(v));
+}
+
 Value controller::viewJSON(playView v) {
   // Asked outside the playout lock: the NDI probe may load a library.
   v.Send = snd.info();
@@ -133,22 +145,16 @@ core::Result<Value> controller::setShow(std::string_view body) {
   auto posted = core::json::decode<PlayShow>(body);
   if (!posted) return std::unexpected(posted.error());
   auto tidy = std::make_shared<const PlayShow>(tidyShow(std::move(*posted)));
-  playView v;
-  {
-    std::lock_guard lock(mu);
+  return change([&]() -> core::Result<bool> {
     st.show = std::move(tidy);
-    commit(true);
-    v = view();
-  }
-  return viewJSON(std::move(v));
+    return true;
+  });
 }
 
 core::Result<Value> controller::goCmd(std::string_view body) {
   auto b = core::json::decode<goBody>(body);
   if (!b) return std::unexpected(b.error());
-  playView v;
-  {
-    std::lock_guard lock(mu);
+  return change([&]() -> core::Result<bool> {
     const int64_t seq = st.cmd.Seq + 1;
     const size_t n = st.show->Loop.size();
     if (b->Kind == "cue") {
@@ -166,10 +172,8 @@ core::Result<Value> controller::goCmd(std::string_view body) {
     } else {
       return core::fail("unknown command");
     }
-    commit(false);
-    v = view();
-  }
-  return viewJSON(std::move(v));
+    return false;
+  });
 }
 
 core::Result<Value> controller::report(std::string_view body) {
@@ -198,14 +202,10 @@ core::Result<Value> controller::report(std::string_view body) {
 }
 
 Value controller::refresh() {
-  playView v;
-  {
-    std::lock_guard lock(mu);
+  return *change([&]() -> core::Result<bool> {
     refreshPrep();
-    commit(false);
-    v = view();
-  }
-  return viewJSON(std::move(v));
+    return false;
+  });
 }
 
 void controller::outputOpened(bool windowed, const std::string& label) {

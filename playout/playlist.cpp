@@ -90,9 +90,7 @@ core::Result<playlistLoopResult> playlistLoop(const playlists::playlistPlan& pla
 }
 
 core::Result<core::json::Value> controller::usePlaylist(const playlists::playlistPlan& plan, std::string_view period) {
-  playView v;
-  {
-    std::lock_guard lock(mu);
+  return change([&]() -> core::Result<bool> {
     auto made = playlistLoop(plan, period, st.show->Ribbons);
     if (!made) return std::unexpected(made.error());
     const size_t spots = made->loop.size();
@@ -103,10 +101,8 @@ core::Result<core::json::Value> controller::usePlaylist(const playlists::playlis
     st.show = std::make_shared<const PlayShow>(tidyShow(std::move(show)));
     st.loopAt = 0;
     app::logf(app::kStep, "Playout: the loop is now {}, {} ({} spots), logged for proof of play", match, name, spots);
-    commit(true);
-    v = view();
-  }
-  return viewJSON(std::move(v));
+    return true;
+  });
 }
 
 core::Result<core::json::Value> playoutPlaylist(controller& p, std::string_view body) {

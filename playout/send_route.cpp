@@ -89,17 +89,14 @@ core::Result<Value> controller::setSend(std::string_view body) {
   }
 
   const playNow onSender = s.current();
-  playView v;
-  {
-    std::lock_guard lock(mu);
+  auto view = change([&]() -> core::Result<bool> {
     // What the sender shows stands for the output when no screen output is open; the
     // version moves in every case, so that every waiting page sees the new send state.
     if (!screenOpen()) st.now = onSender;
-    commit(false);
-    v = view();
-  }
+    return false;
+  });
   if (!msgs.empty()) return core::fail(fmt::format("{}", fmt::join(msgs, " ")));
-  return viewJSON(std::move(v));
+  return view;
 }
 
 }  // namespace playout
