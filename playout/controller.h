@@ -114,8 +114,8 @@ class controller : public senderLink {
   friend struct testing::stateAccess;
 
   // Runs edit under the lock; when it accepts the change (answering whether the show
-  // changed), commits it and answers the view, serialised outside the lock. A refusal
-  // is answered as it is, and changes nothing.
+  // changed), commits it and answers the view, serialised outside the lock once the
+  // writes queued so far are made. A refusal is answered as it is, and changes nothing.
   core::Result<core::json::Value> change(const std::function<core::Result<bool>()>& edit);
   // Lock held: ends an accepted change: the show saved and the preparation refreshed
   // when showChanged, the version bumped, the long polls woken, the snapshot published.

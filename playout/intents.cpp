@@ -102,6 +102,8 @@ core::Result<Value> controller::change(const std::function<core::Result<bool>()>
     commit(*showChanged);
     v = view();
   }
+  // Saved when the desk hears back, as before the writes left the lock.
+  writer_.drain();
   return viewJSON(std::move(v));
 }
 
@@ -179,7 +181,7 @@ core::Result<Value> controller::goCmd(std::string_view body) {
 core::Result<Value> controller::report(std::string_view body) {
   auto b = core::json::decode<reportBody>(body);
   if (!b) return std::unexpected(b.error());
-  std::lock_guard lock(mu);
+  std::unique_lock lock(mu);
   if (b->Native && !outputWindowOn()) return Writer().put("ok", false).done();
   const int64_t t = clock_.wallMs();
   if (b->Now) setNow(b->Now->Kind, b->Now->ID, b->Now->Index, t, b->Now->Duration);
@@ -198,6 +200,9 @@ core::Result<Value> controller::report(std::string_view body) {
   }
   out.Seen = t;
   if (b->Now || opened || stored) commit(false);
+  lock.unlock();
+  // The play it ended is in the plays file when the page hears back.
+  writer_.drain();
   return Writer().put("ok", true).done();
 }
 
