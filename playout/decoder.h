@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/pi_mutex.h"
 #include "playout/frame_pool.h"
 
 namespace playout {
@@ -29,7 +30,7 @@ class frameQueue {
   void close();
 
  private:
-  std::mutex mu_;
+  core::piMutex mu_;  // shared by the reader and the clock
   std::condition_variable_any cv_;
   std::optional<frame> slot_;
   bool closed_ = false;

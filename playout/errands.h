@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/pi_mutex.h"
+
 namespace playout {
 
 class errands {
@@ -26,7 +28,7 @@ class errands {
  private:
   void loop(std::stop_token stop);
 
-  std::mutex mu_;
+  core::piMutex mu_;  // the clock posts under it
   std::condition_variable_any cv_;
   std::deque<std::function<void()>> queue_;
   uint64_t posted_ = 0, ran_ = 0;

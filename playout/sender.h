@@ -21,6 +21,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/pi_mutex.h"
 #include "playout/decoder.h"
 #include "playout/errands.h"
 #include "playout/frame_pool.h"
@@ -156,7 +157,7 @@ class sender {
     std::map<std::string, slot> slots;   // decoders started ahead
     frame black;                         // one frame of zero bytes of the current size
     std::chrono::nanoseconds tickAt{};   // the deadline of the frame being made
-    uint64_t serials = 0;
+    uint64_t serials = 0;                // the last track's serial
     std::set<std::string> logged;  // failures logged since a clip last went on air
     // When the clip on air has ended and its successor gave no picture: the next try.
     std::optional<std::chrono::nanoseconds> retryAt;
@@ -200,7 +201,7 @@ class sender {
   senderDeps deps_;
   core::Clock& clock_;
 
-  mutable std::mutex mu;  // guards clk
+  mutable core::piMutex mu;  // guards clk; requests take it, and so does the clock every tick
   std::mutex probeMu_;    // one probe of the NDI runtime at a time; before mu
   frameClock clk;
   programme prog;
