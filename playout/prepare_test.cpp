@@ -173,8 +173,7 @@ TEST(Prepare, CachedClipsAndWhatMakesThemWait) {
 
   // An emptied cache makes a ready clip wait again.
   stdfs::remove_all(f.dirs.cacheDir());
-  testing::stateAccess::reshow(*f.c, [](PlayShow&) {});
-  EXPECT_EQ(f.state(*f.c, "one").Status, "waiting");
+  EXPECT_EQ(testing::stateAccess::reshow(*f.c, [](PlayShow&) {}).prep["one"].Status, "waiting");
 }
 
 TEST(Prepare, StatusesWithoutWork) {

@@ -28,14 +28,16 @@ struct stateAccess {
     if (bump) c.commit(false);
   }
   // Runs edit on the show under the lock and refreshes the preparation states, as a
-  // change of the show does (without saving it).
-  static void reshow(controller& c, const std::function<void(PlayShow&)>& edit) {
+  // change of the show does (without saving it); returns the state as it was then,
+  // before the preparation task could take a clip up.
+  static liveState reshow(controller& c, const std::function<void(PlayShow&)>& edit) {
     std::lock_guard lock(c.mu);
     PlayShow show = *c.st.show;
     edit(show);
     c.st.show = std::make_shared<const PlayShow>(std::move(show));
     c.refreshPrep();
     c.commit(false);
+    return c.st;
   }
   // Waits until every queued save and play record is written.
   static void drain(controller& c) { c.writer_.drain(); }
