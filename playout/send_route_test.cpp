@@ -39,7 +39,9 @@ TEST(SendRoute, Messages) {
 TEST(SendRoute, NDIOnRenameAndOff) {
   fakeNDI ndi;
   senderFixture f(ndi);
-  f.clip("a", false, {.tag = 1, .frames = 1000});
+  // Long enough never to end on the free-running virtual clock, whose repeats would
+  // push the lines looked for out of the log.
+  f.clip("a", false, {.tag = 1, .frames = 1 << 30});
   const int64_t mark = testing::logMark();
 
   auto r = f.c.setSend(R"({"ndi":true})");
