@@ -178,16 +178,6 @@ std::string cmdLine(std::string_view program, const std::vector<std::string>& ar
   return out;
 }
 
-size_t limitedBuf::Write(std::string_view p) {
-  if (p.size() >= kKeep) {
-    b.assign(p.substr(p.size() - kKeep));
-  } else {
-    b.append(p);
-    if (b.size() > kKeep) b.erase(0, b.size() - kKeep);
-  }
-  return p.size();
-}
-
 size_t lineLogger::Write(std::string_view p) {
   keep.Write(p);
   buf.append(p);

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "core/bounded_text.h"
 #include "core/json.h"
 #include "core/result.h"
 
@@ -117,14 +118,10 @@ core::json::Value diagLog(std::string_view body);
 std::string cmdLine(std::string_view program, const std::vector<std::string>& args);
 
 // A byte sink that keeps only the last 4096 bytes written to it.
-class limitedBuf {
+class limitedBuf : public core::boundedText {
  public:
   static constexpr size_t kKeep = 4096;
-  size_t Write(std::string_view p);
-  std::string String() const { return b; }
-
- private:
-  std::string b;
+  limitedBuf() : boundedText(end::tail, kKeep) {}
 };
 
 // A byte sink for one ffmpeg error stream: logs each complete line (ended by CR or LF)

@@ -44,6 +44,7 @@
 #include "patterns/routes.h"
 #include "playlists/files.h"
 #include "playlists/routes.h"
+#include "playout/controller.h"
 #include "playout/routes.h"
 #include "screens/api.h"
 #include "screens/venues.h"
@@ -167,7 +168,9 @@ int main(int argc, char** argv) {
   patterns::addPatternRoutes(routes, *jobRunner);
   design::addDesignRoutes(routes, *a);
   playlists::playlistRoutes(routes, *jobRunner);
-  playout::addPlayoutRoutes(routes, *a);
+  auto* player = new playout::controller(*a);  // lives as long as the process
+  app::atExit([player] { player->quit(); });
+  playout::addPlayoutRoutes(routes, *a, *player);
   online::addOnlineRoutes(routes, *a);
   app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
@@ -216,8 +219,8 @@ int main(int argc, char** argv) {
     if (windowSwitch) a->prefsPosted.wait(8s);
     if (!app::envSet("LUMASTRIDER_BROWSER")) {
       if (!host) host = app::gtkHost();
-      app::WindowDeps deps{[a] { return a->jobRunning(); }, playout::playoutLive, [a] { return a->stopJob(); },
-                           app::openBrowser};
+      app::WindowDeps deps{[a] { return a->jobRunning(); }, [player] { return player->live(); },
+                           [a] { return a->stopJob(); }, app::openBrowser};
       if (app::runWindow(*a, *host, pageAddress + "&w=1", deps)) app::exitProcess(0);
     }
     if (auto r = app::openAppWindow(pageAddress); !r) {

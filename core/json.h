@@ -190,8 +190,12 @@ Value toValue(const std::vector<T>& v) {
 }
 template <class T>
 Value toValue(const std::map<std::string, T>& m) {
+  // A map's keys are sorted and unique already: appended as they come, without the
+  // ordered object's search of its keys for each one.
   Value o = Value::object();
-  for (const auto& [k, e] : m) o[k] = toValue(e);
+  auto& members = static_cast<Value::object_t::Container&>(o.get_ref<Value::object_t&>());
+  members.reserve(m.size());
+  for (const auto& [k, e] : m) members.emplace_back(k, toValue(e));
   return o;
 }
 template <class T>

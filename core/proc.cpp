@@ -153,12 +153,14 @@ std::string lookPath(std::string_view name) {
   }
 }
 
-size_t readFull(int fd, void* buf, size_t n) {
+size_t readFull(int fd, void* buf, size_t n, int* err) {
   auto* p = static_cast<char*>(buf);
   size_t got = 0;
+  if (err) *err = 0;
   while (got < n) {
     ssize_t r = ::read(fd, p + got, n - got);
     if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && err) *err = errno;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
   }

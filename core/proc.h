@@ -57,8 +57,9 @@ bool alive(int pid);
 // Returns the full path of an executable named name on PATH, or empty.
 std::string lookPath(std::string_view name);
 
-// Reads exactly n bytes unless end of file comes first; returns the count read.
-size_t readFull(int fd, void* buf, size_t n);
+// Reads exactly n bytes unless end of file or a read error comes first; returns the
+// count read. err, when given, receives the read error's errno (0 for none).
+size_t readFull(int fd, void* buf, size_t n, int* err = nullptr);
 
 // Writes all n bytes; false when the reader went away.
 bool writeFull(int fd, const void* buf, size_t n);

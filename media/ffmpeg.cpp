@@ -76,12 +76,12 @@ core::Result<> ByteWriter::Write(const void* p, size_t n) {
 }
 
 progressReader::progressReader(double duration, ProgressFunc progress, std::function<void(const std::string&)> log,
-                               std::function<Clock::time_point()> now)
+                               core::Clock& clock)
     : duration_(duration),
       progress_(std::move(progress)),
       log_(std::move(log)),
-      now_(std::move(now)),
-      lastLog_(now_()) {}
+      clock_(clock),
+      lastLog_(clock_.steady()) {}
 
 void progressReader::line(std::string_view line) {
   size_t eq = line.find('=');
@@ -99,7 +99,7 @@ void progressReader::line(std::string_view line) {
       if (f >= 0) progress_(std::min(f, 1.0));
     }
   } else if (key == "progress") {
-    auto now = now_();
+    const auto now = clock_.steady();
     if (now - lastLog_ > std::chrono::seconds(2) || value == "end") {
       auto get = [&](std::string_view k) {
         auto v = values_.find(k);

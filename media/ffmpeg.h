@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/result.h"
 
 namespace media {
@@ -38,17 +39,16 @@ using FeedFunc = std::function<core::Result<>(ByteWriter&)>;
 // progress line every 2 seconds, plus the one for "progress=end".
 class progressReader {
  public:
-  using Clock = std::chrono::steady_clock;
   progressReader(double duration, ProgressFunc progress, std::function<void(const std::string&)> log,
-                 std::function<Clock::time_point()> now = Clock::now);
+                 core::Clock& clock = core::systemClock());
   void line(std::string_view line);
 
  private:
   double duration_;
   ProgressFunc progress_;
   std::function<void(const std::string&)> log_;
-  std::function<Clock::time_point()> now_;
-  Clock::time_point lastLog_;
+  core::Clock& clock_;
+  std::chrono::nanoseconds lastLog_;
   std::map<std::string, std::string, std::less<>> values_;
 };
 

@@ -21,11 +21,11 @@ struct Collected {
 };
 
 // Feeds lines to a progressReader whose clock the test moves.
-struct FakeClock {
-  progressReader::Clock::time_point t{};
-  std::function<progressReader::Clock::time_point()> fn() {
-    return [this] { return t; };
-  }
+struct FakeClock : core::Clock {
+  std::chrono::nanoseconds t{};
+  int64_t wallMs() override { return 0; }
+  std::chrono::nanoseconds steady() override { return t; }
+  bool sleepUntil(std::chrono::nanoseconds, std::stop_token) override { return true; }
 };
 
 // Writes an executable shell script standing in for ffmpeg.
@@ -47,7 +47,7 @@ TEST(Progress, FractionsAndLogLines) {
   Collected c;
   FakeClock clock;
   progressReader r(
-      10, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock.fn());
+      10, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock);
   for (auto l : {"frame=5", "fps=25.0", "out_time_us=5000000", "speed= 1.0x ", "progress=continue"}) r.line(l);
   EXPECT_EQ(c.fractions, (std::vector<double>{0.5}));
   EXPECT_TRUE(c.logs.empty());  // within 2 seconds of the start
@@ -66,7 +66,7 @@ TEST(Progress, NoDurationStillLogs) {
   Collected c;
   FakeClock clock;
   progressReader r(
-      0, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock.fn());
+      0, [&](double f) { c.fractions.push_back(f); }, [&](const std::string& s) { c.logs.push_back(s); }, clock);
   for (auto l : {"out_time_us=1500000", "bare line", "progress=end"}) r.line(l);
   EXPECT_TRUE(c.fractions.empty());
   EXPECT_EQ(c.logs, (std::vector<std::string>{"frame= fps= speed= time=1.5s of 0.0s"}));

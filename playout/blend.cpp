@@ -8,6 +8,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "playout/clock.h"
+
 namespace playout {
 namespace {
 
@@ -16,8 +18,23 @@ constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
 // Workers kept for the whole run, so no thread is made per frame.
 unsigned workerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 
+// Raised as the clock thread is: a fade's blend is part of the clock's frame, and at a
+// normal priority a busy machine makes it miss the deadline.
 boost::asio::thread_pool& workers() {
   static boost::asio::thread_pool pool(workerCount());
+  static const bool raised = [] {
+    // One task per worker, each held until all have started, so every thread takes one.
+    std::latch all(static_cast<std::ptrdiff_t>(workerCount()) + 1);
+    for (unsigned i = 0; i < workerCount(); ++i) {
+      boost::asio::post(pool, [&all] {
+        clockPriority();
+        all.arrive_and_wait();
+      });
+    }
+    all.arrive_and_wait();
+    return true;
+  }();
+  (void)raised;
   return pool;
 }
 

@@ -1,28 +1,11 @@
-// The time base of the sender's clock: the system's, or a virtual one in tests.
+// The priority of the sender's clock thread.
 #pragma once
-
-#include <chrono>
-#include <cstdint>
-#include <stop_token>
 
 namespace playout {
 
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // Returns monotonic time.
-  virtual std::chrono::nanoseconds now() = 0;
-  // Returns Unix milliseconds.
-  virtual int64_t unixMs() = 0;
-  // Waits d, or until stop is requested; returns false on stop.
-  virtual bool sleep(std::chrono::nanoseconds d, std::stop_token stop) = 0;
-};
-
-// The system's clock.
-Clock& systemClock();
-
-// Raises the calling thread's priority as far as the system lets an ordinary program
-// (a lower nice value); best effort, never real-time scheduling.
+// Raises the calling thread's priority: real-time (SCHED_FIFO) where the system grants
+// it (RLIMIT_RTPRIO or the capability), else as far as an ordinary program may (a lower
+// nice value). Best effort and quiet: a refusal leaves the thread as it was.
 void clockPriority();
 
 }  // namespace playout

@@ -9,47 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/bounded_text.h"
 #include "core/proc.h"
 #include "core/text.h"
 #include "media/probe.h"
+#include "playout/clock.h"
 
 namespace playout {
 namespace {
 
 constexpr std::size_t kErrBytes = 2000;
 
-enum class readEnd { whole, end, failed };
-
-// Reads exactly buf.size() bytes; an end of file, also inside the frame, is an end.
-readEnd readFrame(int fd, frame& buf, int& err) {
-  std::size_t got = 0;
-  while (got < buf.size()) {
-    ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      err = errno;
-      return readEnd::failed;
-    }
-    if (r == 0) return readEnd::end;
-    got += static_cast<std::size_t>(r);
-  }
-  return readEnd::whole;
-}
-
 }  // namespace
-
-std::size_t limitedWriter::write(std::string_view bytes) {
-  std::lock_guard lock(mu_);
-  const std::size_t k = std::min(n_, bytes.size());
-  w_.append(bytes.substr(0, k));
-  n_ -= k;
-  return bytes.size();
-}
-
-std::string limitedWriter::text() const {
-  std::lock_guard lock(mu_);
-  return w_;
-}
 
 bool frameQueue::send(frame& f, std::stop_token stop) {
   std::unique_lock lock(mu_);
@@ -97,15 +68,19 @@ void decoder::run(const std::string& ffmpeg, int w, int h, double fps, std::shar
   argv.insert(argv.end(), {"-threads", "4", "-i", path, "-map", "0:v:0", "-an", "-vf",
                            fmt::format("fps={},scale={}:{},format=bgra", media::fmtFPS(fps), w, h), "-f", "rawvideo",
                            "-pix_fmt", "bgra", "pipe:1"});
-  limitedWriter errText(kErrBytes);
+  // ffmpeg's first words are the ones that say what went wrong.
+  core::boundedText errText(core::boundedText::end::head, kErrBytes);
   const std::stop_token stop = stop_.get_token();
   auto reader = [&](int fd) {
+    // The sender waits on this thread for its frames: it runs at the clock's priority.
+    clockPriority();
     for (;;) {
       frame buf = pool->get();
+      // An end of the stream, also inside a frame, is a normal end.
       int err = 0;
-      const readEnd end = readFrame(fd, buf, err);
-      if (end == readEnd::failed) setErr(fmt::format("reading the decoded frames failed: {}", std::strerror(err)));
-      if (end != readEnd::whole) {
+      const bool whole = core::proc::readFull(fd, buf.data(), buf.size(), &err) == buf.size();
+      if (err != 0) setErr(fmt::format("reading the decoded frames failed: {}", std::strerror(err)));
+      if (!whole) {
         pool->put(std::move(buf));
         return;
       }
@@ -115,10 +90,10 @@ void decoder::run(const std::string& ffmpeg, int w, int h, double fps, std::shar
       }
     }
   };
-  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [&](std::string_view s) { errText.write(s); }}, stop);
+  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [&](std::string_view s) { errText.Write(s); }}, stop);
   if (!stop.stop_requested()) {
     if (!r) setErr(r.error().message);
-    if (std::string t{core::jsTrim(errText.text())}; !t.empty()) setErr(std::move(t));
+    if (std::string t{core::jsTrim(errText.String())}; !t.empty()) setErr(std::move(t));
   }
   frames.close();
   // Closed from outside: nobody takes the frame still queued, so it goes back for reuse.

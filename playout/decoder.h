@@ -12,22 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/pi_mutex.h"
 #include "playout/frame_pool.h"
 
 namespace playout {
-
-// Passes on only the first n bytes written to it, yet reports every write as whole.
-class limitedWriter {
- public:
-  explicit limitedWriter(std::size_t n) : n_(n) {}
-  std::size_t write(std::string_view bytes);
-  std::string text() const;
-
- private:
-  mutable std::mutex mu_;
-  std::string w_;
-  std::size_t n_;
-};
 
 // Holds at most one frame; closed when its producer has no more. A closed queue still
 // hands out the frame it holds.
@@ -42,7 +30,7 @@ class frameQueue {
   void close();
 
  private:
-  std::mutex mu_;
+  core::piMutex mu_;  // shared by the reader and the clock
   std::condition_variable_any cv_;
   std::optional<frame> slot_;
   bool closed_ = false;

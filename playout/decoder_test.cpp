@@ -156,13 +156,5 @@ TEST(FramePool, RecyclesOnlyFittingBuffersUpToTheLimit) {
   EXPECT_EQ(pool.get(), frame(16, 0));  // the 25th spare was dropped
 }
 
-TEST(LimitedWriter, KeepsTheFirstBytesAndReportsWholeWrites) {
-  limitedWriter w(2000);
-  EXPECT_EQ(w.write(std::string(1500, 'a')), 1500u);
-  EXPECT_EQ(w.write(std::string(1500, 'b')), 1500u);
-  EXPECT_EQ(w.write("c"), 1u);
-  EXPECT_EQ(w.text(), std::string(1500, 'a') + std::string(500, 'b'));
-}
-
 }  // namespace
 }  // namespace playout

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/pi_mutex.h"
+
 namespace playout {
 
 // w × h pixels in rows from the top, four bytes each in the order blue, green, red,
@@ -31,7 +33,7 @@ class framePool {
 
  private:
   const std::size_t size_;
-  std::mutex mu_;
+  core::piMutex mu_;  // the clock takes it too
   std::deque<frame> free_;
   std::atomic<std::size_t> made_{0};
 };

@@ -14,7 +14,7 @@
 
 #include "app/window.h"
 #include "core/result.h"
-#include "playout/screen.h"
+#include "playout/display.h"
 
 namespace playout {
 

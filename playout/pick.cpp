@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/dialogs.h"
+#include "app/paths.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "playout/controller.h"
@@ -67,13 +68,6 @@ struct pickBody {
 };
 void fromJSON(const core::json::Reader& r, pickBody& b) { r("paths", b.Paths); }
 
-std::string unquoted(std::string_view path) {
-  std::string_view p = core::jsTrim(path);
-  size_t a = p.find_first_not_of("\"'");
-  if (a == std::string_view::npos) return "";
-  size_t b = p.find_last_not_of("\"'");
-  return std::string(p.substr(a, b - a + 1));
-}
 }  // namespace
 
 core::Result<Value> pick(controller& p, std::string_view body) {
@@ -84,16 +78,13 @@ core::Result<Value> pick(controller& p, std::string_view body) {
     if (chosen->empty()) return core::json::Writer().put("cancelled", true).done();
     paths = *chosen;
   }
-  std::vector<PlayRibbon> ribbons;
-  {
-    std::lock_guard lock(p.mu);
-    ribbons = p.show.Ribbons;
-  }
+  const std::vector<PlayRibbon> ribbons = p.ribbons();
   std::vector<std::string> problems;
   std::vector<media::VideoInfo> files;
   for (const std::string& raw : paths) {
-    std::string path = unquoted(raw);
-    auto info = media::Probe(p.a.ffmpeg, path);
+    std::string path(pastedPath(raw));
+    auto whole = app::requestPath(path);
+    auto info = whole ? media::Probe(p.ffmpeg(), *whole) : std::unexpected(whole.error());
     if (!info) {
       problems.push_back(stdfs::path(path).filename().string() + ": " + upperFirst(info.error().message));
       continue;

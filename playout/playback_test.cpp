@@ -32,19 +32,16 @@ run play(senderFixture& f, size_t n, std::map<size_t, std::function<void()>> hoo
   sink->at = std::move(hooks);
   sink->pauseAt(n);
   const int64_t mark = testing::logMark();
-  f.c.snd.setSink("ndi", sink, "LED");
+  f.c.frames().setSink("ndi", sink, "LED");
   EXPECT_TRUE(sink->waitFor(n + 1));
-  auto log = testing::logSince(mark);
   sink->release();
-  f.c.snd.setSink("ndi", nullptr);
-  return {sink->first(n), log};
+  f.c.frames().setSink("ndi", nullptr);  // and the sender's last reports and log lines are in
+  return {sink->first(n), testing::logSince(mark)};
 }
 
-// Lock held: changes the show's output size.
+// Changes the show's output size.
 void resize(senderFixture& f) {
-  std::lock_guard lock(f.c.mu);
-  f.c.show.Output.W = 16;
-  f.c.bump();
+  testing::edit(f.c, [](liveState&, PlayShow& show) { show.Output.W = 16; });
 }
 
 TEST(SenderPlayback, Table) {
@@ -68,8 +65,7 @@ TEST(SenderPlayback, Table) {
          abc(f);
          f.clip("x", true, {.tag = 24, .frames = 3});
          f.go(R"({"kind":"cue","id":"x"})");
-         std::lock_guard lock(f.c.mu);
-         f.c.loopAt = 1;
+         testing::edit(f.c, [](liveState& s, PlayShow&) { s.loopAt = 1; });
        },
        none, 6, "BBBCCC"},
       {"a once cue returns to the item after the last loop item on air",
@@ -97,11 +93,10 @@ TEST(SenderPlayback, Table) {
          f.clip("x", true, {.tag = 24, .frames = 2}, false);
        },
        [](senderFixture& f) {
-         return std::map<size_t, std::function<void()>>{{1, [&] {
-                                                           std::lock_guard lock(f.c.mu);
-                                                           f.c.cmd = {.Seq = 5, .Kind = "cue", .ID = "x"};
-                                                           f.c.bump();
-                                                         }}};
+         return std::map<size_t, std::function<void()>>{
+             {1, [&] {
+                testing::edit(f.c, [](liveState& s, PlayShow&) { s.cmd = {.Seq = 5, .Kind = "cue", .ID = "x"}; });
+              }}};
        },
        6, "AAABBB"},
       {"loop items that aren't ready are skipped",
@@ -114,11 +109,10 @@ TEST(SenderPlayback, Table) {
       {"the first loop item to become ready starts without a command",
        [](senderFixture& f) { f.clip("a", false, {.tag = 1, .frames = 100}, false); },
        [](senderFixture& f) {
-         return std::map<size_t, std::function<void()>>{{3, [&] {
-                                                           std::lock_guard lock(f.c.mu);
-                                                           f.c.prep["a"] = {.Key = "a", .Status = "ready"};
-                                                           f.c.bump();
-                                                         }}};
+         return std::map<size_t, std::function<void()>>{
+             {3, [&] {
+                testing::edit(f.c, [](liveState& s, PlayShow&) { s.prep["a"] = {.Key = "a", .Status = "ready"}; });
+              }}};
        },
        6, "....AA"},
       {"a clip taken out of the show gives way to the loop",
@@ -127,11 +121,8 @@ TEST(SenderPlayback, Table) {
          f.clip("b", false, {.tag = 2, .frames = 100});
        },
        [](senderFixture& f) {
-         return std::map<size_t, std::function<void()>>{{2, [&] {
-                                                           std::lock_guard lock(f.c.mu);
-                                                           f.c.show.Loop.erase(f.c.show.Loop.begin());
-                                                           f.c.bump();
-                                                         }}};
+         return std::map<size_t, std::function<void()>>{
+             {2, [&] { testing::edit(f.c, [](liveState&, PlayShow& show) { show.Loop.erase(show.Loop.begin()); }); }}};
        },
        6, "AAABBB"},
       {"a size change during a cue restarts the loop at loopAt",
@@ -192,8 +183,7 @@ TEST(SenderPlayback, EmptyLoopOnceCueEndsOnceThenBlack) {
   EXPECT_EQ(countLines(r.log, "played Clip x"), 1u);
   EXPECT_EQ(countLines(r.log, "cut short"), 0u);
   EXPECT_EQ(countLines(r.log, "Playout: blackout"), 2u);  // at the start and after the cue
-  std::lock_guard lock(f.c.mu);
-  EXPECT_EQ(f.c.now.Kind, "black");
+  EXPECT_EQ(testing::peek(f.c).now.Kind, "black");
 }
 
 TEST(SenderPlayback, ReportsWhatIsOnAirUnlessTheScreenIsOpen) {
@@ -201,32 +191,26 @@ TEST(SenderPlayback, ReportsWhatIsOnAirUnlessTheScreenIsOpen) {
     senderFixture f;
     f.clip("a", false, {.tag = 1, .frames = 2});
     f.clip("b", false, {.tag = 2, .frames = 100});
-    if (screen) {
-      std::lock_guard lock(f.c.mu);
-      f.c.out = {.Open = true, .Native = true};
-    }
+    if (screen) testing::edit(f.c, [](liveState& s, PlayShow&) { s.out = {.Open = true, .Native = true}; });
     auto r = play(f, 4);
     EXPECT_EQ(tags(r.frames), "AABB");
-    std::lock_guard lock(f.c.mu);
+    const liveState s = testing::peek(f.c);
     if (screen) {
-      EXPECT_EQ(f.c.now.Kind, "black");
+      EXPECT_EQ(s.now.Kind, "black");
       EXPECT_EQ(countLines(r.log, "played"), 0u);
     } else {
-      EXPECT_EQ(f.c.now.Kind, "loop");  // the send route copies the stopped sender's black
-      EXPECT_EQ(f.c.now.ID, "b");
+      EXPECT_EQ(s.now.Kind, "loop");  // the send route copies the stopped sender's black
+      EXPECT_EQ(s.now.ID, "b");
       EXPECT_EQ(countLines(r.log, "played Clip a for 0.0 s"), 1u);
       EXPECT_EQ(countLines(r.log, "on air: Clip b"), 1u);
-      EXPECT_EQ(f.c.loopAt, 0);  // after b, wrapping
+      EXPECT_EQ(s.loopAt, 0);  // after b, wrapping
     }
   }
 }
 
 TEST(SenderPlayback, FadeToBlackBlendsTheLastFrameTowardsZero) {
   senderFixture f;
-  {
-    std::lock_guard lock(f.c.mu);
-    f.c.show.Output.Fade = 0.1;  // five ticks
-  }
+  testing::edit(f.c, [](liveState&, PlayShow& show) { show.Output.Fade = 0.1; });  // five ticks
   f.clip("a", false, {.tag = 200, .frames = 100});
   auto r = play(f, 18, {{10, [&] { f.go(R"({"kind":"black"})"); }}});
   std::vector<int> b0;
@@ -256,8 +240,7 @@ TEST(SenderPlayback, BrokenNextItemIsRetriedOnceASecondAndLoggedOnce) {
     // a's last frame stays on the output meanwhile.
     for (size_t i = 2; i < r.frames.size(); ++i) ASSERT_EQ(r.frames[i].number, 2) << i;
     EXPECT_EQ(tags(r.frames), std::string(153, 'A'));
-    std::lock_guard lock(f.c.mu);
-    EXPECT_EQ(f.c.snd.info().LastError, upperFirst(t.want.substr(std::string("Playout sender: ").size())));
+    EXPECT_EQ(f.c.frames().info().LastError, upperFirst(t.want.substr(std::string("Playout sender: ").size())));
   }
 }
 
@@ -269,40 +252,34 @@ TEST(SenderSink, ReplacedOutputClosedBeforeTheNewOneIsAttached) {
   first->clock = second->clock = &f.clock;
   bool closedFirst = false;
   second->at[0] = [&] { closedFirst = first->closed; };
-  f.c.snd.setSink("ndi", first, "one");
+  f.c.frames().setSink("ndi", first, "one");
   ASSERT_TRUE(first->waitFor(3));
-  f.c.snd.setSink("ndi", second, "two");
+  f.c.frames().setSink("ndi", second, "two");
   ASSERT_TRUE(second->waitFor(3));
   EXPECT_TRUE(closedFirst);
-  EXPECT_TRUE(f.c.snd.running());
-  EXPECT_TRUE(f.c.snd.has("ndi"));
-  EXPECT_EQ(f.c.snd.current().Kind, "loop");
+  EXPECT_TRUE(f.c.frames().running());
+  EXPECT_TRUE(f.c.frames().has("ndi"));
+  EXPECT_EQ(f.c.frames().current().Kind, "loop");
 
-  f.c.snd.setSink("ndi", nullptr);
+  f.c.frames().setSink("ndi", nullptr);
   EXPECT_TRUE(second->closed);
-  EXPECT_FALSE(f.c.snd.running());
-  EXPECT_FALSE(f.c.snd.has("ndi"));
-  EXPECT_EQ(f.c.snd.current(), (playNow{.Kind = "black"}));
+  EXPECT_FALSE(f.c.frames().running());
+  EXPECT_FALSE(f.c.frames().has("ndi"));
+  EXPECT_EQ(f.c.frames().current(), (playNow{.Kind = "black"}));
   EXPECT_EQ(f.open(), 0u);
 }
 
-TEST(SenderSink, DetachWhileTheClockWaitsForThePlayoutLock) {
+TEST(SenderSink, TheClockRunsOnWhileARequestHoldsThePlayoutLock) {
   senderFixture f;
   f.clip("a", false, {.tag = 1, .frames = 1000});
   auto sink = std::make_shared<testing::fakeSink>();
   sink->clock = &f.clock;
-  f.c.snd.setSink("ndi", sink, "LED");
+  f.c.frames().setSink("ndi", sink, "LED");
   ASSERT_TRUE(sink->waitFor(3));
-  std::future<void> detached;
-  {
-    std::lock_guard lock(f.c.mu);  // the clock's next tick waits here
-    std::this_thread::sleep_for(20ms);
-    detached = std::async(std::launch::async, [&] { f.c.snd.setSink("ndi", nullptr); });
-    EXPECT_EQ(detached.wait_for(50ms), std::future_status::timeout);
-    EXPECT_EQ(f.c.snd.info().NDI.On, false);  // mu is free meanwhile
-  }
-  EXPECT_EQ(detached.wait_for(10s), std::future_status::ready);
-  EXPECT_FALSE(f.c.snd.running());
+  // The clock reads the published snapshot: frames go on while the lock is held.
+  testing::stateAccess::locked(f.c, [&] { EXPECT_TRUE(sink->waitFor(60)); });
+  f.c.frames().setSink("ndi", nullptr);
+  EXPECT_FALSE(f.c.frames().running());
 }
 
 }  // namespace

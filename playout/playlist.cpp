@@ -4,7 +4,6 @@
 #include "core/text.h"
 #include "playlists/plan.h"
 #include "playout/controller.h"
-#include "playout/routes.h"
 
 namespace playout {
 
@@ -90,29 +89,28 @@ core::Result<playlistLoopResult> playlistLoop(const playlists::playlistPlan& pla
   return out;
 }
 
-core::Result<core::json::Value> playoutPlaylist(std::string_view body) {
-  controller* p = thePlayout();
-  if (!p) return core::fail("the player isn’t running");
+core::Result<core::json::Value> controller::usePlaylist(const playlists::playlistPlan& plan, std::string_view period) {
+  return change([&]() -> core::Result<bool> {
+    auto made = playlistLoop(plan, period, st.show->Ribbons);
+    if (!made) return std::unexpected(made.error());
+    const size_t spots = made->loop.size();
+    const std::string match = made->playlist.Match, name = made->playlist.Period;
+    PlayShow show = *st.show;
+    show.Loop = std::move(made->loop);
+    show.Playlist = std::move(made->playlist);
+    st.show = std::make_shared<const PlayShow>(tidyShow(std::move(show)));
+    st.loopAt = 0;
+    app::logf(app::kStep, "Playout: the loop is now {}, {} ({} spots), logged for proof of play", match, name, spots);
+    return true;
+  });
+}
+
+core::Result<core::json::Value> playoutPlaylist(controller& p, std::string_view body) {
   auto b = core::json::decode<playlistBody>(body);
   if (!b) return std::unexpected(b.error());
   if (core::jsTrim(b->Playlist.Match.Name).empty())
     return core::fail("give the match a name in the Playlist section first: the plays are logged under it");
-  playlists::playlistPlan plan = playlists::planPlaylist(b->Playlist);
-
-  std::lock_guard lock(p->mu);
-  auto made = playlistLoop(plan, b->Period, p->show.Ribbons);
-  if (!made) return std::unexpected(made.error());
-  const size_t spots = made->loop.size();
-  const std::string match = made->playlist.Match, period = made->playlist.Period;
-  p->show.Loop = std::move(made->loop);
-  p->show.Playlist = std::move(made->playlist);
-  p->show = tidyShow(std::move(p->show));
-  p->loopAt = 0;
-  saveShowOrWarn(p->show);
-  app::logf(app::kStep, "Playout: the loop is now {}, {} ({} spots), logged for proof of play", match, period, spots);
-  p->refreshPrep();
-  p->bump();
-  return toJSON(p->view());
+  return p.usePlaylist(playlists::planPlaylist(b->Playlist), b->Period);
 }
 
 }  // namespace playout

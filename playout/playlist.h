@@ -27,7 +27,9 @@ struct playlistLoopResult {
 core::Result<playlistLoopResult> playlistLoop(const playlists::playlistPlan& plan, std::string_view period,
                                               const std::vector<PlayRibbon>& ribbons);
 
+class controller;
+
 // "/api/playout/playlist": body {"playlist", "period"}; the period becomes the loop.
-core::Result<core::json::Value> playoutPlaylist(std::string_view body);
+core::Result<core::json::Value> playoutPlaylist(controller& p, std::string_view body);
 
 }  // namespace playout

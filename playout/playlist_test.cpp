@@ -83,11 +83,5 @@ TEST(PlaylistLoop, Refusals) {
             "none of the playlist’s screens match the ribbons on the output: check the venue is the same in both");
 }
 
-TEST(PlayoutPlaylist, WithoutThePlayer) {
-  auto r = playoutPlaylist(R"({"playlist":{"match":{"name":"M"}},"period":"p1"})");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "the player isn’t running");
-}
-
 }  // namespace
 }  // namespace playout

@@ -39,7 +39,7 @@ clipUse clipInputs(const PlayShow& s, const PlayClip& c) {
   for (const PlayRibbon& r : s.Ribbons) {
     int64_t use = -1;
     auto f = c.Files.find(r.Name);
-    std::string_view path = f == c.Files.end() ? std::string_view() : core::jsTrim(f->second);
+    std::string_view path = f == c.Files.end() ? std::string_view() : pastedPath(f->second);
     if (!r.Off && !path.empty()) {
       auto at = std::find(out.inputs.begin(), out.inputs.end(), path);
       use = at - out.inputs.begin();

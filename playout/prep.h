@@ -11,16 +11,27 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "core/text_enum.h"
 #include "media/probe.h"
 #include "playout/show.h"
 
 namespace playout {
 
-// The preparation state of one clip. Status is "" (nothing to prepare), "waiting",
-// "preparing", "ready" or "error".
+// Where a clip's preparation stands: "" (nothing to prepare), "waiting", "preparing",
+// "ready" or "error".
+enum class prepStatus { None, Waiting, Preparing, Ready, Error };
+inline constexpr std::pair<prepStatus, std::string_view> kPrepStatusTexts[] = {{prepStatus::None, ""},
+                                                                               {prepStatus::Waiting, "waiting"},
+                                                                               {prepStatus::Preparing, "preparing"},
+                                                                               {prepStatus::Ready, "ready"},
+                                                                               {prepStatus::Error, "error"}};
+constexpr std::span<const std::pair<prepStatus, std::string_view>> enumTexts(prepStatus) { return kPrepStatusTexts; }
+using PrepStatus = core::TextEnum<prepStatus>;
+
+// The preparation state of one clip.
 struct prepState {
   std::string Key;
-  std::string Status;
+  PrepStatus Status;
   double Progress = 0;
   std::string Error;
   double Duration = 0;

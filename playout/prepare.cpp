@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/paths.h"
 #include "core/fs.h"
 
 namespace playout {
@@ -19,6 +20,8 @@ core::Result<prepMeta> controller::prepare(std::stop_token stop, const std::stri
   clipUse u = clipInputs(s, c);
   std::vector<prepInput> inputs;
   for (const std::string& path : u.inputs) {
+    // A path from the desk: whole, without a NUL, so that nothing else is what ffmpeg opens.
+    if (auto whole = app::requestPath(path); !whole) return std::unexpected(whole.error());
     auto info = media::Probe(a.ffmpeg, path);
     if (!info) return core::failf("{}: {}", stdfs::path(path).filename().string(), info.error().message);
     inputs.push_back({path, *info});

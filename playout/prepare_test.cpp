@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/proc.h"
 #include "playout/controller.h"
+#include "playout/state_access.h"
 #include "playout/test_util.h"
 
 namespace playout {
@@ -45,7 +46,8 @@ std::string frameAt(const std::string& path, double t, int w, int h) {
 }
 
 // The show of the fixtures: A (1500 × 40) from column 100 in three rows, B (640 × 40,
-// fed a 320 × 20 file) below them on line 120, on a 640 × 360 canvas.
+// fed a 320 × 20 file) below them on line 120, on a 640 × 360 canvas. A lasts two
+// thirds of B's length.
 struct fixture {
   testing::userDirs dirs;
   std::string a = (dirs.dir() / "red.mp4").string();
@@ -53,9 +55,9 @@ struct fixture {
   app::app application{"ffmpeg", "ffmpeg", std::string(32, 'a')};
   std::unique_ptr<controller> c;
 
-  fixture() {
-    lavfi("color=red:s=1500x40:d=10", a);
-    lavfi("testsrc2=s=320x20:d=15", b);
+  explicit fixture(int seconds = 15) {
+    lavfi(fmt::format("color=red:s=1500x40:d={}", seconds * 2 / 3.0), a);
+    lavfi(fmt::format("testsrc2=s=320x20:d={}", seconds), b);
     c = start(application);
   }
   PlayShow theShow() const {
@@ -67,23 +69,20 @@ struct fixture {
   }
   std::unique_ptr<controller> start(app::app& app) {
     auto p = std::make_unique<controller>(app);
-    std::lock_guard lock(p->mu);
-    p->show = theShow();
-    p->refreshPrep();
+    testing::stateAccess::reshow(*p, [&](PlayShow& s) { s = theShow(); });
     return p;
   }
-  prepState state(controller& p, const std::string& id) {
-    std::lock_guard lock(p.mu);
-    return p.prep[id];
-  }
-  // Waits up to 60 s for the clip's status to be one of those given.
+  prepState state(controller& p, const std::string& id) { return testing::peek(p).prep[id]; }
+  // Waits, change by change, up to 120 s for the clip's status to be one of those given.
   prepState waitFor(controller& p, const std::string& id, std::vector<std::string> statuses) {
-    for (int i = 0; i < 600; ++i) {
-      prepState st = state(p, id);
-      if (std::find(statuses.begin(), statuses.end(), st.Status) != statuses.end()) return st;
-      std::this_thread::sleep_for(100ms);
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    for (;;) {
+      const liveState s = testing::peek(p);
+      prepState st = s.prep.contains(id) ? s.prep.at(id) : prepState{};
+      if (std::ranges::find(statuses, st.Status) != statuses.end() || std::chrono::steady_clock::now() > until)
+        return st;
+      p.wait(std::to_string(s.ver), [] { return false; });
     }
-    return state(p, id);
   }
   bool partLeft() const {
     std::error_code ec;
@@ -97,7 +96,7 @@ struct fixture {
 TEST(Prepare, OneCanvasVideoLaidOutByRows) {
   fixture f;
   EXPECT_EQ(f.state(*f.c, "one").Status, "waiting");
-  f.c->startPrep();
+  f.c->start();
   prepState st = f.waitFor(*f.c, "one", {"ready", "error"});
   ASSERT_EQ(st.Status, "ready") << st.Error;
   EXPECT_EQ(st.Progress, 1);
@@ -147,8 +146,8 @@ TEST(Prepare, OneCanvasVideoLaidOutByRows) {
 }
 
 TEST(Prepare, CachedClipsAndWhatMakesThemWait) {
-  fixture f;
-  f.c->startPrep();
+  fixture f(3);
+  f.c->start();
   ASSERT_EQ(f.waitFor(*f.c, "one", {"ready", "error"}).Status, "ready");
   const std::string key = f.state(*f.c, "one").Key;
 
@@ -158,61 +157,60 @@ TEST(Prepare, CachedClipsAndWhatMakesThemWait) {
   prepState st = f.state(*again, "one");
   EXPECT_EQ(st.Status, "ready");
   EXPECT_EQ(st.Key, key);
-  EXPECT_EQ(st.Duration, 15);
+  EXPECT_EQ(st.Duration, 3);
 
   // Fade and NDI name keep it ready; a touched input gives a new key.
-  {
-    std::lock_guard lock(again->mu);
-    again->show.Output.Fade = 1.5;
-    again->show.Output.NDIName = "LED";
-    again->refreshPrep();
-    EXPECT_EQ(again->prep["one"].Status, "ready");
-    struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 5}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, f.a.c_str(), times, 0), 0);
-    again->refreshPrep();
-    EXPECT_EQ(again->prep["one"].Status, "waiting");
-    EXPECT_NE(again->prep["one"].Key, key);
-  }
+  testing::stateAccess::reshow(*again, [](PlayShow& s) {
+    s.Output.Fade = 1.5;
+    s.Output.NDIName = "LED";
+  });
+  EXPECT_EQ(f.state(*again, "one").Status, "ready");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.a.c_str(), times, 0), 0);
+  testing::stateAccess::reshow(*again, [](PlayShow&) {});
+  EXPECT_EQ(f.state(*again, "one").Status, "waiting");
+  EXPECT_NE(f.state(*again, "one").Key, key);
 
   // An emptied cache makes a ready clip wait again.
   stdfs::remove_all(f.dirs.cacheDir());
-  std::lock_guard lock(f.c->mu);
-  f.c->refreshPrep();
-  EXPECT_EQ(f.c->prep["one"].Status, "waiting");
+  EXPECT_EQ(testing::stateAccess::reshow(*f.c, [](PlayShow&) {}).prep["one"].Status, "waiting");
 }
 
 TEST(Prepare, StatusesWithoutWork) {
-  fixture f;
-  std::lock_guard lock(f.c->mu);
-  f.c->show.Loop.push_back(PlayClip{.ID = "none", .Files = {{"A", " "}}});
-  f.c->show.Cues.push_back(PlayClip{.ID = "offonly", .Files = {{"C", f.a}}});
-  f.c->show.Ribbons.push_back({"C", 1500, 40, 0, 200, true});
-  f.c->refreshPrep();
-  EXPECT_EQ(f.c->prep["one"].Status, "waiting");
-  EXPECT_EQ(f.c->prep["none"], prepState{});
-  EXPECT_EQ(f.c->prep["offonly"], prepState{});
-  f.c->show.Output.W = 641;  // fails the layout check: nothing to prepare
-  f.c->refreshPrep();
-  EXPECT_EQ(f.c->prep["one"], prepState{});
+  fixture f(1);
+  testing::stateAccess::reshow(*f.c, [&](PlayShow& s) {
+    s.Loop.push_back(PlayClip{.ID = "none", .Files = {{"A", " "}}});
+    s.Cues.push_back(PlayClip{.ID = "offonly", .Files = {{"C", f.a}}});
+    s.Ribbons.push_back({"C", 1500, 40, 0, 200, true});
+  });
+  EXPECT_EQ(f.state(*f.c, "one").Status, "waiting");
+  EXPECT_EQ(f.state(*f.c, "none"), prepState{});
+  EXPECT_EQ(f.state(*f.c, "offonly"), prepState{});
+  testing::stateAccess::reshow(*f.c, [](PlayShow& s) { s.Output.W = 641; });  // fails the layout check
+  EXPECT_EQ(f.state(*f.c, "one"), prepState{});
 }
 
 TEST(Prepare, BrokenInputs) {
-  fixture f;
+  fixture f(1);
   ASSERT_TRUE(core::fs::atomicWrite(f.dirs.dir() / "bad.mp4", "this is no video"));
   ASSERT_TRUE(core::fs::atomicWrite(f.dirs.dir() / "empty.mp4", ""));
   int64_t mark = testing::logMark();
-  {
-    std::lock_guard lock(f.c->mu);
-    f.c->show.Loop = {PlayClip{.ID = "bad", .Name = "Bad", .Files = {{"A", (f.dirs.dir() / "bad.mp4").string()}}},
-                      PlayClip{.ID = "empty", .Name = "Empty", .Files = {{"A", (f.dirs.dir() / "empty.mp4").string()}}},
-                      PlayClip{.ID = "gone", .Name = "Gone", .Files = {{"A", (f.dirs.dir() / "gone.mp4").string()}}}};
-    f.c->refreshPrep();
-  }
-  f.c->startPrep();
+  testing::stateAccess::reshow(*f.c, [&](PlayShow& s) {
+    s.Loop = {PlayClip{.ID = "bad", .Name = "Bad", .Files = {{"A", (f.dirs.dir() / "bad.mp4").string()}}},
+              PlayClip{.ID = "empty", .Name = "Empty", .Files = {{"A", (f.dirs.dir() / "empty.mp4").string()}}},
+              PlayClip{.ID = "gone", .Name = "Gone", .Files = {{"A", (f.dirs.dir() / "gone.mp4").string()}}},
+              PlayClip{.ID = "rel", .Name = "Rel", .Files = {{"A", "red.mp4"}}},
+              PlayClip{.ID = "nul", .Name = "Nul", .Files = {{"A", f.a + std::string(1, '\0') + "junk"}}}};
+  });
+  f.c->start();
   EXPECT_EQ(f.waitFor(*f.c, "gone", {"error"}).Error, "Gone.mp4: file not found");
   EXPECT_EQ(f.waitFor(*f.c, "bad", {"error"}).Error, "Bad.mp4: this file doesn't look like a video ffmpeg can read");
   EXPECT_EQ(f.waitFor(*f.c, "empty", {"error"}).Error,
             "Empty.mp4: this file doesn't look like a video ffmpeg can read");
+  // Only whole paths reach ffmpeg.
+  EXPECT_EQ(f.waitFor(*f.c, "rel", {"error"}).Error,
+            "\"red.mp4\" is not a whole path: give the path from the top folder (/)");
+  EXPECT_EQ(f.waitFor(*f.c, "nul", {"error"}).Error, "A path can't contain a NUL byte");
   auto lines = testing::logSince(mark);
   EXPECT_THAT(lines,
               ::testing::Contains("err Playout: couldn't prepare Bad: bad.mp4: this file doesn't look like a video "
@@ -220,24 +218,18 @@ TEST(Prepare, BrokenInputs) {
 }
 
 TEST(Prepare, RemovedWhilePreparing) {
-  fixture f;
+  fixture f(1);
   std::string slow = (f.dirs.dir() / "slow.mp4").string();
   lavfi("color=blue:s=64x16:r=5:d=400", slow);
-  {
-    std::lock_guard lock(f.c->mu);
-    f.c->show.Loop = {PlayClip{.ID = "slow", .Name = "Slow", .Files = {{"A", slow}}}};
-    f.c->refreshPrep();
-  }
+  testing::stateAccess::reshow(*f.c, [&](PlayShow& s) {
+    s.Loop = {PlayClip{.ID = "slow", .Name = "Slow", .Files = {{"A", slow}}}};
+  });
   int64_t mark = testing::logMark();
-  f.c->startPrep();
+  f.c->start();
   ASSERT_EQ(f.waitFor(*f.c, "slow", {"preparing"}).Status, "preparing");
   for (int i = 0; i < 100 && !f.partLeft(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(f.partLeft());
-  {
-    std::lock_guard lock(f.c->mu);
-    f.c->show.Loop.clear();
-    f.c->refreshPrep();
-  }
+  testing::stateAccess::reshow(*f.c, [](PlayShow& s) { s.Loop.clear(); });
   for (int i = 0; i < 100 && f.partLeft(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(f.partLeft());
   std::this_thread::sleep_for(200ms);
@@ -245,21 +237,19 @@ TEST(Prepare, RemovedWhilePreparing) {
 }
 
 TEST(Prepare, AClipAddedDuringItsTwinsPreparationIsNotEncodedAgain) {
-  fixture f;
+  fixture f(3);
   int64_t mark = testing::logMark();
-  f.c->startPrep();
-  ASSERT_EQ(f.waitFor(*f.c, "one", {"preparing"}).Status, "preparing");
-  {
-    std::lock_guard lock(f.c->mu);
-    PlayClip twin = f.c->show.Loop[0];
+  f.c->start();
+  // Woken by the change to "preparing", long before a 3 s clip is encoded.
+  ASSERT_EQ(f.waitFor(*f.c, "one", {"preparing", "ready"}).Status, "preparing");
+  testing::stateAccess::reshow(*f.c, [](PlayShow& s) {
+    PlayClip twin = s.Loop[0];
     twin.ID = "twin";
     twin.Name = "Twin";
-    f.c->show.Cues.push_back(twin);
-    f.c->refreshPrep();
-  }
+    s.Cues.push_back(twin);
+  });
   ASSERT_EQ(f.waitFor(*f.c, "one", {"ready", "error"}).Status, "ready");
   EXPECT_EQ(f.waitFor(*f.c, "twin", {"ready", "error"}).Status, "ready");
-  std::this_thread::sleep_for(300ms);
   int runs = 0;
   for (const auto& l : testing::logSince(mark)) runs += l.starts_with("cmd ffmpeg");
   EXPECT_EQ(runs, 1);

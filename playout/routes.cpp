@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <memory>
 
 #include "app/diag.h"
@@ -21,8 +20,6 @@ using core::json::Value;
 using core::json::Writer;
 
 namespace {
-
-std::atomic<controller*> playoutInstance{nullptr};
 
 constexpr std::string_view kMediaPrefix = "/playout/media/";
 
@@ -75,27 +72,9 @@ void serveMedia(app::app& a, const app::Request& req, app::Response& res) {
                   });
 }
 
-Value refresh(controller& p) {
-  std::lock_guard lock(p.mu);
-  p.refreshPrep();
-  p.bump();
-  return toJSON(p.view());
-}
-
 Value displays(app::app& a) { return Writer().put("displays", listDisplays()).put("native", ownWindow(a)).done(); }
 
 }  // namespace
-
-controller* thePlayout() { return playoutInstance.load(); }
-
-bool playoutLive() {
-  controller* p = thePlayout();
-  return p && p->live();
-}
-
-void playoutOutputClosed() {
-  if (controller* p = thePlayout()) p->outputClosed();
-}
 
 core::Result<std::string> pageBase(std::string_view base) {
   if (base.ends_with('/')) base.remove_suffix(1);
@@ -118,10 +97,10 @@ bool mediaName(std::string_view name) {
   return name.substr(0, 24).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-core::Result<Value> openOutput(controller& p, std::string_view body) {
+core::Result<Value> openOutput(app::app& a, controller& p, std::string_view body) {
   auto b = core::json::decode<openBody>(body);
   if (!b) return std::unexpected(b.error());
-  if (!ownWindow(p.a)) return Writer().put("native", false).put("url", "/output?t=" + p.a.token).done();
+  if (!ownWindow(a)) return Writer().put("native", false).put("url", "/output?t=" + a.token).done();
   std::string label = "a window";
   if (!b->Windowed) {
     auto list = listDisplays();
@@ -131,63 +110,49 @@ core::Result<Value> openOutput(controller& p, std::string_view body) {
   }
   auto base = pageBase(b->Base);
   if (!base) return std::unexpected(base.error());
-  if (auto r = openOutputWindow(b->Display, b->Windowed, *base + "/output?t=" + p.a.token + "&native=1"); !r)
+  if (auto r = openOutputWindow(b->Display, b->Windowed, *base + "/output?t=" + a.token + "&native=1"); !r)
     return std::unexpected(r.error());
-  {
-    std::lock_guard lock(p.mu);
-    p.out = {.Open = true, .Native = true, .Windowed = b->Windowed, .Display = label};
-    p.bump();
-  }
+  p.outputOpened(b->Windowed, label);
   app::logf(app::kOk, "Playout: output opened on {}", label);
   return Writer().put("native", true).done();
 }
 
-Value closeOutput(controller& p) {
-  if (ownWindow(p.a)) hideOutputWindow();
-  {
-    std::lock_guard lock(p.mu);
-    ++p.closed;
-    p.bump();
-  }
-  p.outputClosed();
+Value closeOutput(app::app& a, controller& p) {
+  if (ownWindow(a)) hideOutputWindow();
+  p.closeFromDesk();
   return Writer().put("ok", true).done();
 }
 
-void addPlayoutRoutes(app::Routes& routes, app::app& a) {
-  auto* p = new controller(a);  // lives as long as the process
-  playoutInstance.store(p);
+void addPlayoutRoutes(app::Routes& routes, app::app& a, controller& p) {
   // The cleaner runs first, so that the first refresh never calls a clip ready whose
   // video is about to be removed.
   cleanPlayCache();
-  {
-    std::lock_guard lock(p->mu);
-    p->refreshPrep();
-  }
-  p->startPrep();
-  startOutputWindow(a, playoutOutputClosed);
+  p.start();
+  startOutputWindow(a, [&p] { p.outputClosed(); });
 
   routes.handle("/output", [&a](const app::Request& req, app::Response& res) { servePage(a, req, res); });
   routes.handle(std::string(kMediaPrefix),
                 [&a](const app::Request& req, app::Response& res) { serveMedia(a, req, res); });
   routes.handle("/api/playout/state",
-                app::api(a, [p](const app::Request&) -> core::Result<Value> { return p->state(); }));
-  routes.handle("/api/playout/wait", app::api(a, [p](const app::Request& req) -> core::Result<Value> {
-                  return p->wait(req.query("ver"), [&req] { return req.clientGone(); });
+                app::api(a, [&p](const app::Request&) -> core::Result<Value> { return p.state(); }));
+  routes.handle("/api/playout/wait", app::api(a, [&p](const app::Request& req) -> core::Result<Value> {
+                  return p.wait(req.query("ver"), [&req] { return req.clientGone(); });
                 }));
-  routes.handle("/api/playout/show", app::withBody(a, [p](std::string_view b) { return p->setShow(b); }));
-  routes.handle("/api/playout/go", app::withBody(a, [p](std::string_view b) { return p->goCmd(b); }));
-  routes.handle("/api/playout/report", app::withBody(a, [p](std::string_view b) { return p->report(b); }));
-  routes.handle("/api/playout/pick", app::withBody(a, [p](std::string_view b) { return pick(*p, b); }));
+  routes.handle("/api/playout/show", app::withBody(a, [&p](std::string_view b) { return p.setShow(b); }));
+  routes.handle("/api/playout/go", app::withBody(a, [&p](std::string_view b) { return p.goCmd(b); }));
+  routes.handle("/api/playout/report", app::withBody(a, [&p](std::string_view b) { return p.report(b); }));
+  routes.handle("/api/playout/pick", app::withBody(a, [&p](std::string_view b) { return pick(p, b); }));
   routes.handle("/api/playout/displays",
                 app::api(a, [&a](const app::Request&) -> core::Result<Value> { return displays(a); }));
-  routes.handle("/api/playout/output/open", app::withBody(a, [p](std::string_view b) { return openOutput(*p, b); }));
+  routes.handle("/api/playout/output/open",
+                app::withBody(a, [&a, &p](std::string_view b) { return openOutput(a, p, b); }));
   routes.handle("/api/playout/output/close",
-                app::api(a, [p](const app::Request&) -> core::Result<Value> { return closeOutput(*p); }));
-  routes.handle("/api/playout/send", app::withBody(a, [p](std::string_view b) { return setSend(*p, b); }));
+                app::api(a, [&a, &p](const app::Request&) -> core::Result<Value> { return closeOutput(a, p); }));
+  routes.handle("/api/playout/send", app::withBody(a, [&p](std::string_view b) { return p.setSend(b); }));
   routes.handle("/api/playout/refresh",
-                app::api(a, [p](const app::Request&) -> core::Result<Value> { return refresh(*p); }));
+                app::api(a, [&p](const app::Request&) -> core::Result<Value> { return p.refresh(); }));
   // Registered here rather than with the playlist routes: the playlists do not depend on the playout.
-  routes.handle("/api/playout/playlist", app::withBody(a, [](std::string_view b) { return playoutPlaylist(b); }));
+  routes.handle("/api/playout/playlist", app::withBody(a, [&p](std::string_view b) { return playoutPlaylist(p, b); }));
 }
 
 }  // namespace playout

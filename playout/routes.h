@@ -1,5 +1,5 @@
-// The playout on the local server: the controller made at start-up, its JSON routes,
-// the output page and the prepared clips served to it, and the screen output's control.
+// The playout on the local server: its JSON routes, the output page and the prepared
+// clips served to it, and the screen output's control.
 #pragma once
 
 #include <string>
@@ -14,15 +14,9 @@ namespace playout {
 
 class controller;
 
-// The process-wide playout; null before addPlayoutRoutes.
-controller* thePlayout();
-
-// Whether anything is on air; false without a playout.
-bool playoutLive();
-
-// Makes the controller, cleans the play cache, refreshes the preparation states,
-// starts the preparation task and registers every playout route. Once.
-void addPlayoutRoutes(app::Routes& routes, app::app& a);
+// Cleans the play cache, starts the controller (its preparation states and task) and
+// the output window, and registers every playout route. Once.
+void addPlayoutRoutes(app::Routes& routes, app::app& a, controller& p);
 
 // Returns the page origin posted by the desk without one trailing "/"; fails with
 // "bad page address" unless it is http on 127.0.0.1 or localhost.
@@ -32,14 +26,8 @@ core::Result<std::string> pageBase(std::string_view base);
 bool mediaName(std::string_view name);
 
 // "/api/playout/output/open": body {"display", "windowed", "base"}.
-core::Result<core::json::Value> openOutput(controller& p, std::string_view body);
+core::Result<core::json::Value> openOutput(app::app& a, controller& p, std::string_view body);
 // "/api/playout/output/close".
-core::json::Value closeOutput(controller& p);
-
-// "/api/playout/send": body {"ndi", "ndiName", "syphon", "syphonFlip"}, each optional.
-core::Result<core::json::Value> setSend(controller& p, std::string_view body);
-
-// The output window was hidden: the screen output is gone.
-void playoutOutputClosed();
+core::json::Value closeOutput(app::app& a, controller& p);
 
 }  // namespace playout

@@ -13,20 +13,6 @@ std::atomic<outputWindow*> theWindow{nullptr};
 
 }  // namespace
 
-core::json::Value toJSON(const PlayDisplay& d) {
-  return core::json::Writer()
-      .put("id", d.ID)
-      .put("name", d.Name)
-      .put("w", d.W)
-      .put("h", d.H)
-      .put("x", d.X)
-      .put("y", d.Y)
-      .omitEmpty("main", d.Main)
-      .omitEmpty("control", d.Control)
-      .omitEmpty("scale", d.Scale)
-      .done();
-}
-
 void startOutputWindow(app::app& a, std::function<void()> closed) {
   // Lives as long as the process: posted calls on the window's thread refer to it.
   theWindow.store(new outputWindow([&a]() -> app::UiHost& { return app::mainWindow(a); }, std::move(closed)));

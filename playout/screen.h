@@ -8,24 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
 #include "core/result.h"
+#include "playout/display.h"
 
 namespace app {
 struct app;
 }
 
 namespace playout {
-
-// One display offered for the screen output.
-struct PlayDisplay {
-  int64_t ID = 0;
-  std::string Name;
-  int64_t W = 0, H = 0, X = 0, Y = 0;
-  bool Main = false, Control = false;
-  double Scale = 0;
-};
-core::json::Value toJSON(const PlayDisplay& d);
 
 // Makes the process-wide output window on a's main window; closed runs on a task of its
 // own whenever the window stops showing. Once, at start-up.

@@ -7,7 +7,6 @@
 
 #include "app/diag.h"
 #include "playout/controller.h"
-#include "playout/routes.h"
 
 namespace playout {
 
@@ -32,7 +31,7 @@ void fromJSON(const core::json::Reader& r, sendBody& b) {
 
 // Makes an NDI source under name and attaches it.
 core::Result<> startNDI(sender& s, const std::string& name) {
-  auto src = s.ndi->NewSender(name);
+  auto src = s.ndi().NewSender(name);
   if (!src) return std::unexpected(src.error());
   const std::string shown = (*src)->Name();
   s.setSink("ndi", std::make_shared<ndiSink>(*src), shown);
@@ -42,14 +41,15 @@ core::Result<> startNDI(sender& s, const std::string& name) {
 
 }  // namespace
 
-core::Result<Value> setSend(controller& p, std::string_view body) {
+core::Result<Value> controller::setSend(std::string_view body) {
   auto b = core::json::decode<sendBody>(body);
   if (!b) return std::unexpected(b.error());
   bool nameChanged = false, flipChanged = false;
   std::string name;
   {
-    std::lock_guard lock(p.mu);
-    PlayOutput& o = p.show.Output;
+    std::lock_guard lock(mu);
+    PlayShow show = *st.show;
+    PlayOutput& o = show.Output;
     if (b->NDIName) {
       std::string clean = cleanNDIName(*b->NDIName);
       nameChanged = clean != o.NDIName;
@@ -60,10 +60,14 @@ core::Result<Value> setSend(controller& p, std::string_view body) {
       o.SyphonFlip = *b->SyphonFlip;
     }
     name = o.ndiName();
-    if (nameChanged || flipChanged) saveShowOrWarn(p.show);
+    if (nameChanged || flipChanged) {
+      // Saved with the rest below; the outputs are switched without the lock.
+      st.show = std::make_shared<const PlayShow>(std::move(show));
+      writer_.post([saved = st.show] { saveShowOrWarn(*saved); });
+    }
   }
 
-  sender& s = p.snd;
+  sender& s = snd;
   std::vector<std::string> msgs;
   if (b->NDI) {
     const bool on = s.has("ndi");
@@ -84,15 +88,13 @@ core::Result<Value> setSend(controller& p, std::string_view body) {
     else app::logf(app::kInfo, "Playout: Syphon stopped");
   }
 
-  Value view;
-  {
-    std::lock_guard lock(p.mu);
-    if (!p.screenOpen()) {
-      p.now = s.current();
-      p.bump();
-    }
-    view = toJSON(p.view());
-  }
+  const playNow onSender = s.current();
+  auto view = change([&]() -> core::Result<bool> {
+    // What the sender shows stands for the output when no screen output is open; the
+    // version moves in every case, so that every waiting page sees the new send state.
+    if (!screenOpen()) st.now = onSender;
+    return false;
+  });
   if (!msgs.empty()) return core::fail(fmt::format("{}", fmt::join(msgs, " ")));
   return view;
 }

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "playout/routes.h"
 #include "playout/sender_fakes.h"
 
 namespace playout {
@@ -9,30 +8,10 @@ namespace {
 
 using testing::senderFixture;
 
-class fakeSource : public ndiSender {
- public:
-  explicit fakeSource(std::string name) : name(std::move(name)) {}
-  void Send(std::span<const uint8_t>, int, int, int, double) override { ++frames; }
-  int64_t Connections() override { return 0; }
-  std::string Name() override { return "HOST (" + name + ")"; }
-  void Close() override { closed = true; }
-  const std::string name;
-  std::atomic<int> frames{0};
-  std::atomic<bool> closed{false};
-};
-
-class fakeNDI : public ndiBinding {
- public:
-  core::Result<std::string> Load() override { return std::string("6.1.1"); }
-  core::Result<std::shared_ptr<ndiSender>> NewSender(const std::string& name) override {
-    made.push_back(std::make_shared<fakeSource>(name));
-    return made.back();
-  }
-  std::vector<std::shared_ptr<fakeSource>> made;
-};
+using testing::fakeNDI;
 
 std::string answer(controller& c, std::string_view body) {
-  auto r = setSend(c, body);
+  auto r = c.setSend(body);
   return r ? "view" : r.error().message;
 }
 
@@ -51,31 +30,33 @@ TEST(SendRoute, Messages) {
   for (const auto& t : cases) {
     senderFixture f;
     EXPECT_EQ(answer(f.c, t.body), t.want) << t.body;
-    EXPECT_FALSE(f.c.snd.running()) << t.body;
+    EXPECT_FALSE(f.c.frames().running()) << t.body;
   }
   senderFixture f;
-  EXPECT_FALSE(setSend(f.c, R"({"ndi":"yes"})").has_value());
+  EXPECT_FALSE(f.c.setSend(R"({"ndi":"yes"})").has_value());
 }
 
 TEST(SendRoute, NDIOnRenameAndOff) {
-  senderFixture f;
   fakeNDI ndi;
-  f.c.snd.ndi = &ndi;
-  f.clip("a", false, {.tag = 1, .frames = 1000});
+  senderFixture f(ndi);
+  // Long enough never to end on the free-running virtual clock, whose repeats would
+  // push the lines looked for out of the log.
+  f.clip("a", false, {.tag = 1, .frames = 1 << 30});
   const int64_t mark = testing::logMark();
 
-  auto r = setSend(f.c, R"({"ndi":true})");
+  auto r = f.c.setSend(R"({"ndi":true})");
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ((*r)["send"]["ndi"]["name"], "HOST (Lumastrider)");
   EXPECT_EQ((*r)["send"]["ndiOK"], "6.1.1");
   ASSERT_EQ(ndi.made.size(), 1u);
-  EXPECT_TRUE(f.c.snd.running());
+  EXPECT_TRUE(f.c.frames().running());
 
   // A new name while on: the source is made again under it, and the show saved.
   EXPECT_EQ(answer(f.c, R"({"ndiName":" LED (main)\t"})"), "view");
   ASSERT_EQ(ndi.made.size(), 2u);
   EXPECT_TRUE(ndi.made[0]->closed);
   EXPECT_EQ(ndi.made[1]->name, "LED main");
+  testing::stateAccess::drain(f.c);
   EXPECT_THAT(loadShow().Output.NDIName, "LED main");
   // The same name after cleaning changes nothing.
   EXPECT_EQ(answer(f.c, R"({"ndiName":"LED main","ndi":true})"), "view");
@@ -83,14 +64,12 @@ TEST(SendRoute, NDIOnRenameAndOff) {
 
   EXPECT_EQ(answer(f.c, R"({"ndi":false})"), "view");
   EXPECT_TRUE(ndi.made[1]->closed);
-  EXPECT_FALSE(f.c.snd.running());
-  {
-    std::lock_guard lock(f.c.mu);
-    EXPECT_EQ(f.c.now, (playNow{.Kind = "black"}));  // the stopped sender's black
-  }
+  EXPECT_FALSE(f.c.frames().running());
+  EXPECT_EQ(testing::peek(f.c).now, (playNow{.Kind = "black"}));  // the stopped sender's black
   // While off a new name is only stored.
   EXPECT_EQ(answer(f.c, R"({"ndiName":"Other"})"), "view");
   EXPECT_EQ(ndi.made.size(), 2u);
+  testing::stateAccess::drain(f.c);
   EXPECT_EQ(loadShow().Output.NDIName, "Other");
 
   EXPECT_THAT(testing::logSince(mark), ::testing::IsSupersetOf({"ok Playout: sending over NDI as HOST (Lumastrider)",
@@ -99,19 +78,16 @@ TEST(SendRoute, NDIOnRenameAndOff) {
 }
 
 TEST(SendRoute, NowCopiedOnlyWithoutAScreenOutput) {
-  senderFixture f;
   fakeNDI ndi;
-  f.c.snd.ndi = &ndi;
+  senderFixture f(ndi);
   f.clip("a", false, {.tag = 1, .frames = 1000});
-  {
-    std::lock_guard lock(f.c.mu);
-    f.c.out = {.Open = true, .Native = true};
-    f.c.now = {.Kind = "cue", .ID = "page"};
-  }
-  ASSERT_TRUE(setSend(f.c, R"({"ndi":true})").has_value());
-  ASSERT_TRUE(setSend(f.c, R"({"ndi":false})").has_value());
-  std::lock_guard lock(f.c.mu);
-  EXPECT_EQ(f.c.now.ID, "page");
+  testing::edit(f.c, [](liveState& s, PlayShow&) {
+    s.out = {.Open = true, .Native = true};
+    s.now = {.Kind = "cue", .ID = "page"};
+  });
+  ASSERT_TRUE(f.c.setSend(R"({"ndi":true})").has_value());
+  ASSERT_TRUE(f.c.setSend(R"({"ndi":false})").has_value());
+  EXPECT_EQ(testing::peek(f.c).now.ID, "page");
 }
 
 }  // namespace

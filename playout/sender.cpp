@@ -6,30 +6,14 @@
 
 #include "app/settings.h"
 #include "playout/blend.h"
-#include "playout/controller.h"
+#include "playout/clock.h"
+#include "playout/prep.h"
 
 namespace playout {
 
 using core::json::Value;
 using core::json::Writer;
 using namespace std::chrono_literals;
-
-Value toJSON(const playNow& n) {
-  return Writer()
-      .put("kind", n.Kind)
-      .omitEmpty("id", n.ID)
-      .put("index", n.Index)
-      .omitEmpty("since", n.Since)
-      .omitEmpty("duration", n.Duration)
-      .done();
-}
-void fromJSON(const core::json::Reader& r, playNow& n) {
-  r("kind", n.Kind);
-  r("id", n.ID);
-  r("index", n.Index);
-  r("since", n.Since);
-  r("duration", n.Duration);
-}
 
 Value toJSON(const sendState& s) {
   return Writer().put("on", s.On).omitEmpty("name", s.Name).put("watching", s.Watching).done();
@@ -55,201 +39,226 @@ namespace {
 constexpr auto kLateWindow = 60s;
 constexpr auto kProbeEvery = 5s;
 constexpr auto kFirstFrameWait = 3ms;
+// How long before its deadline a tick wakes to take and compose its frame, at most.
+constexpr auto kWakeAhead = 8ms;
 
 }  // namespace
+
+sender::sender(senderLink& p, senderDeps deps) : p(p), deps_(std::move(deps)), clock_(*deps_.clock) {}
 
 void sender::stop() {
   std::vector<std::string> kinds;
   {
     std::lock_guard lock(mu);
-    for (auto& [kind, s] : sinks) kinds.push_back(kind);
+    for (auto& [kind, s] : clk.sinks) kinds.push_back(kind);
   }
   for (auto& kind : kinds) setSink(kind, nullptr);
+  errands_.drain();
 }
 
 void sender::setSink(const std::string& kind, std::shared_ptr<frameSink> sink, const std::string& name) {
   std::jthread stopping;
   {
     std::lock_guard lock(mu);
-    if (auto s = sinks.find(kind); s != sinks.end()) {
+    if (auto s = clk.sinks.find(kind); s != clk.sinks.end()) {
       s->second->close();
-      sinks.erase(s);
-      state.erase(kind);
-      names.erase(kind);
+      clk.sinks.erase(s);
+      clk.state.erase(kind);
+      clk.names.erase(kind);
     }
     if (sink) {
-      sinks[kind] = std::move(sink);
-      names[kind] = name;
+      clk.sinks[kind] = std::move(sink);
+      clk.names[kind] = name;
     }
-    if (!sinks.empty() && !task.joinable()) {
-      err.clear();
-      fps = 0;
-      late.clear();
-      task = std::jthread([this](std::stop_token quit) { run(quit); });
-    } else if (sinks.empty() && task.joinable()) {
-      stopping = std::move(task);
+    if (!clk.sinks.empty() && !clk.task.joinable()) {
+      clk.err.clear();
+      clk.fps = 0;
+      clk.late.clear();
+      clk.task = std::jthread([this](std::stop_token quit) { run(quit); });
+    } else if (clk.sinks.empty() && clk.task.joinable()) {
+      stopping = std::move(clk.task);
     }
   }
   if (!stopping.joinable()) return;
   stopping.request_stop();
   stopping.join();
+  // The last reports of the run reach the playout before the caller looks at it.
+  settle();
   std::lock_guard lock(mu);
-  now = {.Kind = "black"};
+  clk.now = {.Kind = "black"};
 }
 
 bool sender::running() const {
   std::lock_guard lock(mu);
-  return task.joinable();
+  return clk.task.joinable();
 }
 
 bool sender::has(const std::string& kind) const {
   std::lock_guard lock(mu);
-  return sinks.contains(kind);
+  return clk.sinks.contains(kind);
 }
 
 playNow sender::current() const {
   std::lock_guard lock(mu);
-  return now;
+  return clk.now;
 }
 
 sendInfo sender::info() {
-  std::lock_guard lock(mu);
-  const auto t = clock->now();
   sendInfo s{.NDIURL = app::settings().ndiURL};
-  s.Late = std::ranges::count_if(late, [&](auto at) { return t - at < kLateWindow; });
-  if (task.joinable()) {
-    s.FPS = fps;
-    s.Decoders = nDec;
+  bool probe = false;
+  {
+    std::lock_guard lock(mu);
+    const auto t = clock_.steady();
+    s.Late = std::ranges::count_if(clk.late, [&](auto at) { return t - at < kLateWindow; });
+    if (clk.task.joinable()) {
+      s.FPS = clk.fps;
+      s.Decoders = clk.nDec;
+    }
+    s.LastError = clk.err;
+    for (auto [kind, out] : {std::pair{"ndi", &s.NDI}, std::pair{"syphon", &s.Syphon}}) {
+      if (!clk.sinks.contains(kind)) continue;
+      *out = {.On = true, .Name = clk.names[kind], .Watching = clk.state[kind]};
+    }
+    probe = !clk.ndiAt || t - *clk.ndiAt > kProbeEvery || (clk.ndiV.empty() && clk.sinks.contains("ndi"));
+    if (probe) clk.ndiAt = t;
   }
-  s.LastError = err;
-  for (auto [kind, out] : {std::pair{"ndi", &s.NDI}, std::pair{"syphon", &s.Syphon}}) {
-    if (!sinks.contains(kind)) continue;
-    *out = {.On = true, .Name = names[kind], .Watching = state[kind]};
+  if (probe) {
+    // Outside mu, which the clock takes every tick: loading the runtime searches the disk.
+    std::lock_guard one(probeMu_);
+    auto v = deps_.ndi->Load();
+    std::lock_guard lock(mu);
+    clk.ndiV = v ? *v : "";
+    clk.ndiE = v ? "" : upperFirst(v.error().message);
   }
-  if (!ndiAt || t - *ndiAt > kProbeEvery || (ndiV.empty() && sinks.contains("ndi"))) {
-    ndiAt = t;
-    ndiV.clear();
-    ndiE.clear();
-    if (auto v = ndi->Load()) ndiV = *v;
-    else ndiE = upperFirst(v.error().message);
-  }
-  s.NDIOK = ndiV;
-  s.NDIWhy = ndiE;
+  std::lock_guard lock(mu);
+  s.NDIOK = clk.ndiV;
+  s.NDIWhy = clk.ndiE;
   return s;
 }
 
 void sender::markLate() {
   std::lock_guard lock(mu);
-  late.push_back(clock->now());
+  clk.late.push_back(clock_.steady());
+}
+
+void sender::figures(std::chrono::nanoseconds t, std::chrono::nanoseconds windowAt, int64_t count) {
+  std::lock_guard lock(mu);
+  clk.fps = double(count) / std::chrono::duration<double>(t - windowAt).count();
+  for (auto& [kind, s] : clk.sinks) clk.state[kind] = s->watchers();
+  clk.nDec = int64_t(prog.slots.size());
+  for (auto* k : {&prog.cur, &prog.pending, &fade.old}) clk.nDec += (*k && (*k)->dec) ? 1 : 0;
+  while (!clk.late.empty() && t - clk.late.front() > kLateWindow) clk.late.pop_front();
 }
 
 void sender::run(std::stop_token quit) {
   clockPriority();
-  started = false;
-  lastSeq = 0;
-  mode = "black";
-  loopAt = 0;
-  retryAt.reset();
-  logged.clear();
-  auto t0 = clock->now();
-  auto windowAt = t0;
+  prog.started = false;
+  prog.lastSeq = 0;
+  prog.mode = "black";
+  prog.loopAt = 0;
+  prog.retryAt.reset();
+  prog.logged.clear();
+  // deadline: when this tick's frame goes out; the tick wakes a little ahead of it to
+  // take and compose the frame, then waits for the deadline and sends. A frame that is
+  // not there by then is not waited for: the held one goes out and counts as late.
+  std::chrono::nanoseconds deadline{}, windowAt{};
   int64_t seen = -1, count = 0;
   std::vector<std::shared_ptr<frameSink>> outs;
   try {
+    // The first state is followed before the schedule starts.
+    prog.tickAt = clock_.steady();
+    if (auto s = p.snapshot()) {
+      seen = s->ver;
+      follow(*s);
+    }
+    deadline = windowAt = clock_.steady();
     while (!quit.stop_requested()) {
-      {
-        std::unique_lock lock(p.mu);
-        if (p.ver != seen) {
-          seen = p.ver;
-          auto paths = p.mediaPaths();
-          PlayShow copy = p.show;
-          const playCmd cmd = p.cmd;
-          const int64_t playoutLoopAt = p.loopAt;
-          ffmpeg = p.a.ffmpeg;
-          lock.unlock();
-          follow(std::move(paths), cmd, playoutLoopAt, std::move(copy));
-        }
+      prog.tickAt = deadline;
+      if (auto s = p.snapshot(); s && s->ver != seen) {
+        seen = s->ver;
+        follow(*s);
       }
-      const std::chrono::nanoseconds period{static_cast<int64_t>(1e9 / rate)};
-      const auto f = frameFor(period / 3);
+      const std::chrono::nanoseconds period{static_cast<int64_t>(1e9 / prog.rate)};
+      const auto ahead = std::min<std::chrono::nanoseconds>(kWakeAhead, period / 3);
+      // The compose of a fade gets the last part of the lead; the frame the rest.
+      const auto f = frameFor(deadline - ahead / 2);
+      if (clock_.steady() < deadline && !clock_.sleepUntil(deadline, quit)) break;
 
       {
         std::lock_guard lock(mu);
         outs.clear();
-        for (auto& [kind, s] : sinks) outs.push_back(s);
+        for (auto& [kind, s] : clk.sinks) outs.push_back(s);
       }
-      for (auto& s : outs) s->send(f, w, h, rate);
+      for (auto& s : outs) s->send(f, prog.w, prog.h, prog.rate);
       outs.clear();
 
       ++count;
-      if (auto t = clock->now(); t - windowAt >= 1s) {
-        std::lock_guard lock(mu);
-        fps = double(count) / std::chrono::duration<double>(t - windowAt).count();
-        for (auto& [kind, s] : sinks) state[kind] = s->watchers();
-        nDec = int64_t(slots.size());
-        for (auto* t : {&cur, &pending, &old}) nDec += (*t && (*t)->dec) ? 1 : 0;
-        while (!late.empty() && t - late.front() > kLateWindow) late.pop_front();
+      if (auto t = clock_.steady(); t - windowAt >= 1s) {
+        figures(t, windowAt, count);
         windowAt = t;
         count = 0;
       }
 
-      const auto next = t0 + period;
-      auto r = next - clock->now();
-      if (r < -2 * period) {
-        t0 = clock->now();
-        r = {};
-      } else {
-        t0 = next;
-      }
-      if (r > std::chrono::nanoseconds::zero() && !clock->sleep(r, quit)) break;
+      // The deadline moves by exactly one period a frame, so the rate does not drift; a
+      // sender up to two periods behind catches up, one further behind starts afresh.
+      const auto t = clock_.steady();
+      deadline += period;
+      if (deadline - t < -2 * period) deadline = t;
+      if (auto wake = deadline - ahead; wake > t && !clock_.sleepUntil(wake, quit)) break;
     }
   } catch (const std::exception& e) { fail(e.what()); }
   reset();
 }
 
-std::span<const uint8_t> sender::frameFor(std::chrono::nanoseconds budget) {
-  const uint64_t onAir = cur ? cur->serial : 0;
-  if (retryAt && !pending && clock->now() >= *retryAt) {
-    retryAt.reset();
-    if (cur && cur->done) ended();
+std::span<const uint8_t> sender::frameFor(std::chrono::nanoseconds by) {
+  auto budget = [&] { return std::max(by - clock_.steady(), std::chrono::nanoseconds::zero()); };
+  const uint64_t onAir = prog.cur ? prog.cur->serial : 0;
+  if (prog.retryAt && !prog.pending && clock_.steady() >= *prog.retryAt) {
+    prog.retryAt.reset();
+    if (prog.cur && prog.cur->done) ended();
   }
-  if (pending) takeFirst(std::min<std::chrono::nanoseconds>(budget, kFirstFrameWait));
+  if (prog.pending) takeFirst(std::min<std::chrono::nanoseconds>(budget(), kFirstFrameWait));
+  auto& cur = prog.cur;
   if (cur && cur->serial == onAir && !cur->done && !cur->last.empty()) {
     frame f;
-    switch (cur->dec->receive(f, budget)) {
+    switch (cur->dec->receive(f, budget())) {
       case frameQueue::got::frame:
-        pool->put(std::move(cur->last));
+        prog.pool->put(std::move(cur->last));
         cur->last = std::move(f);
         break;
       case frameQueue::got::none: markLate(); break;
       case frameQueue::got::closed:
         cur->done = true;
         ended();
-        takeFirst(budget);
+        takeFirst(budget());
         break;
     }
   }
   std::optional<std::span<const uint8_t>> result;
-  if (cur && !cur->last.empty()) result = cur->last;
+  if (prog.cur && !prog.cur->last.empty()) result = prog.cur->last;
+  return compose(result);
+}
 
-  if (old) {
+std::span<const uint8_t> sender::compose(std::optional<std::span<const uint8_t>> onAir) {
+  if (auto& old = fade.old) {
     if (old->dec) {
       frame f;
       if (old->dec->receive(f) == frameQueue::got::frame) {
-        pool->put(std::move(old->last));
+        prog.pool->put(std::move(old->last));
         old->last = std::move(f);
       }
     }
-    const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - fadeT0).count();
-    if (fadeMs > elapsed) {
-      const frame& from = old->last.empty() ? black : old->last;
-      blendFrames(mix, from, result, int(256 * elapsed / fadeMs));
-      return mix;
+    // Measured at the frame's deadline, when it is seen.
+    const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(prog.tickAt - fade.t0).count();
+    if (fade.ms > elapsed) {
+      const frame& from = old->last.empty() ? prog.black : old->last;
+      blendFrames(fade.mix, from, onAir, int(256 * elapsed / fade.ms));
+      return fade.mix;
     }
     drop(old);
   }
-  if (result) return *result;
-  return black;
+  if (onAir) return *onAir;
+  return prog.black;
 }
 
 }  // namespace playout

@@ -18,6 +18,7 @@
 
 #include "playout/controller.h"
 #include "playout/sender.h"
+#include "playout/state_access.h"
 #include "playout/test_util.h"
 
 namespace playout::testing {
@@ -25,12 +26,13 @@ namespace playout::testing {
 using namespace std::chrono_literals;
 
 // Time passes only when the sender sleeps or a test moves it on.
-class virtualClock : public Clock {
+class virtualClock : public core::Clock {
  public:
   std::atomic<int64_t> t{1'000'000'000'000};
-  std::chrono::nanoseconds now() override { return std::chrono::nanoseconds(t.load()); }
-  int64_t unixMs() override { return 1'700'000'000'000 + t.load() / 1'000'000; }
-  bool sleep(std::chrono::nanoseconds d, std::stop_token stop) override {
+  std::chrono::nanoseconds now() { return steady(); }
+  std::chrono::nanoseconds steady() override { return std::chrono::nanoseconds(t.load()); }
+  int64_t wallMs() override { return 1'700'000'000'000 + t.load() / 1'000'000; }
+  bool sleepUntil(std::chrono::nanoseconds until, std::stop_token stop) override {
     if (frozen) {
       // Waits in real time for the stop: nothing more happens once a test has seen enough.
       std::mutex mu;
@@ -40,7 +42,7 @@ class virtualClock : public Clock {
       return false;
     }
     if (stop.stop_requested()) return false;
-    t += d.count();
+    for (int64_t was = t.load(); was < until.count() && !t.compare_exchange_weak(was, until.count());) {}
     return !stop.stop_requested();
   }
   std::atomic<bool> frozen{false};
@@ -155,32 +157,60 @@ class fakeDecoder : public decoder {
   bool missed_ = false;
 };
 
+// An NDI source that counts its frames.
+class fakeSource : public ndiSender {
+ public:
+  explicit fakeSource(std::string name) : name(std::move(name)) {}
+  void Send(std::span<const uint8_t>, int, int, int, double) override { ++frames; }
+  int64_t Connections() override { return 0; }
+  std::string Name() override { return "HOST (" + name + ")"; }
+  void Close() override { closed = true; }
+  const std::string name;
+  std::atomic<int> frames{0};
+  std::atomic<bool> closed{false};
+};
+
+// An NDI runtime that is always there and keeps the sources it made.
+class fakeNDI : public ndiBinding {
+ public:
+  core::Result<std::string> Load() override { return std::string("6.1.1"); }
+  core::Result<std::shared_ptr<ndiSender>> NewSender(const std::string& name) override {
+    made.push_back(std::make_shared<fakeSource>(name));
+    return made.back();
+  }
+  std::vector<std::shared_ptr<fakeSource>> made;
+};
+
 // A controller whose sender runs on virtual time with fake decoders; clips are keyed
 // by id and their files named <id>.mp4 in the play cache.
 struct senderFixture {
   userDirs dirs;
   app::app application{"ffmpeg", "ffmpeg", std::string(32, 'b')};
-  controller c{application};
   virtualClock clock;
   std::mutex mu;  // guards specs and decoders
   std::map<std::string, clipSpec> specs;  // id → what its file gives
   std::vector<std::shared_ptr<fakeDecoder>> decoders;
+  ndiBinding* ndi = &systemNDI();
+  std::shared_ptr<decoder> fake(const std::string& path, bool hold, std::shared_ptr<framePool> pool) {
+    std::lock_guard lock(mu);
+    const std::string id = std::filesystem::path(path).stem().string();
+    auto d = std::make_shared<fakeDecoder>(path, hold, specs[id], std::move(pool), &clock);
+    decoders.push_back(d);
+    return d;
+  }
+  controller c{application, senderDeps{.clock = &clock,
+                                       .startDec = [this](const std::string&, const std::string& path, int, int,
+                                                          bool hold, std::shared_ptr<framePool> pool,
+                                                          double) { return fake(path, hold, std::move(pool)); },
+                                       .ndi = ndi}};
 
   senderFixture() {
-    c.snd.clock = &clock;
-    c.clockMs = [this] { return clock.unixMs(); };
-    c.snd.startDec = [this](const std::string&, const std::string& path, int, int, bool hold,
-                            std::shared_ptr<framePool> pool, double) {
-      std::lock_guard lock(mu);
-      const std::string id = std::filesystem::path(path).stem().string();
-      auto d = std::make_shared<fakeDecoder>(path, hold, specs[id], std::move(pool), &clock);
-      decoders.push_back(d);
-      return d;
-    };
-    std::lock_guard lock(c.mu);
-    c.show.Output = {.W = 8, .H = 2, .FPS = 50};
+    edit(c, [](liveState&, PlayShow& show) { show.Output = {.W = 8, .H = 2, .FPS = 50}; });
   }
-  ~senderFixture() { c.snd.stop(); }
+  explicit senderFixture(ndiBinding& runtime) : ndi(&runtime) {
+    edit(c, [](liveState&, PlayShow& show) { show.Output = {.W = 8, .H = 2, .FPS = 50}; });
+  }
+  ~senderFixture() { c.frames().stop(); }
 
   // Adds a clip to the loop or the cues, ready unless said.
   void clip(const std::string& id, bool cue, clipSpec spec, bool ready = true, const std::string& mode = "once") {
@@ -188,14 +218,19 @@ struct senderFixture {
       std::lock_guard lock(mu);
       specs[id] = spec;
     }
-    std::lock_guard lock(c.mu);
-    PlayClip pc{.ID = id, .Name = "Clip " + id};
-    if (cue) pc.Mode = mode;
-    (cue ? c.show.Cues : c.show.Loop).push_back(pc);
-    if (ready) c.prep[id] = {.Key = id, .Status = "ready", .Progress = 1, .Duration = spec.frames / 50.0};
-    c.bump();
+    edit(c, [&](liveState& s, PlayShow& show) {
+      PlayClip pc{.ID = id, .Name = "Clip " + id};
+      if (cue) pc.Mode = mode;
+      (cue ? show.Cues : show.Loop).push_back(pc);
+      if (ready) s.prep[id] = {.Key = id, .Status = "ready", .Progress = 1, .Duration = spec.frames / 50.0};
+    });
   }
-  void go(const std::string& body) { ASSERT_TRUE(c.goCmd(body).has_value()) << body; }
+  // A desk command, once what the sender reported so far has arrived, as it has in
+  // real time long before a person presses a button.
+  void go(const std::string& body) {
+    c.frames().settle();
+    ASSERT_TRUE(c.goCmd(body).has_value()) << body;
+  }
   std::size_t open() {
     std::lock_guard lock(mu);
     return std::ranges::count_if(decoders, [](auto& d) { return !d->isClosed(); });

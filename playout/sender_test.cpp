@@ -14,9 +14,9 @@ using testing::tags;
 // Runs the sender into a fake output until n frames went out and returns them.
 std::vector<testing::sent> runFrames(senderFixture& f, std::shared_ptr<testing::fakeSink> sink, size_t n) {
   sink->clock = &f.clock;
-  f.c.snd.setSink("ndi", sink, "LED");
+  f.c.frames().setSink("ndi", sink, "LED");
   EXPECT_TRUE(sink->waitFor(n));
-  f.c.snd.setSink("ndi", nullptr);
+  f.c.frames().setSink("ndi", nullptr);
   return sink->first(n);
 }
 
@@ -29,10 +29,7 @@ std::vector<int64_t> gaps(const std::vector<testing::sent>& fs) {
 TEST(SenderClock, SendsOnePeriodApart) {
   for (double fps : {50.0, 59.94}) {
     senderFixture f;
-    {
-      std::lock_guard lock(f.c.mu);
-      f.c.show.Output.FPS = fps;
-    }
+    testing::edit(f.c, [&](liveState&, PlayShow& show) { show.Output.FPS = fps; });
     auto fs = runFrames(f, std::make_shared<testing::fakeSink>(), 20);
     const int64_t period = fps == 50 ? 20'000'000 : 16'683'350;
     for (size_t i = 0; i < fs.size(); ++i) EXPECT_EQ(fs[i].t - fs[0].t, int64_t(i) * period) << fps << " " << i;
@@ -67,28 +64,23 @@ TEST(SenderClock, LateFrameRepeatedAndMarkedForSixtySeconds) {
   auto sink = std::make_shared<testing::fakeSink>();
   sink->clock = &f.clock;
   sink->pauseAt(10);
-  f.c.snd.setSink("ndi", sink, "LED");
+  f.c.frames().setSink("ndi", sink, "LED");
   ASSERT_TRUE(sink->waitFor(11));
   auto fs = sink->first(10);
   std::vector<int> numbers;
   for (auto& s : fs) numbers.push_back(s.number);
   // Frame 0 goes on air at the first tick; frame 3 is shown twice while 4 is late.
   EXPECT_THAT(std::vector<int>(numbers.begin(), numbers.begin() + 7), ::testing::ElementsAre(0, 1, 2, 3, 3, 4, 5));
-  sendInfo running;
-  {
-    std::lock_guard lock(f.c.mu);
-    running = f.c.snd.info();
-  }
+  sendInfo running = f.c.frames().info();
   EXPECT_EQ(running.Late, 1);
   sink->release();
-  f.c.snd.setSink("ndi", nullptr);
-  std::lock_guard lock(f.c.mu);
-  auto idle = f.c.snd.info();
+  f.c.frames().setSink("ndi", nullptr);
+  auto idle = f.c.frames().info();
   EXPECT_EQ(idle.Late, 1);  // marks of a run that ended still count
   EXPECT_EQ(idle.FPS, 0);
   EXPECT_EQ(idle.Decoders, 0);
   f.clock.advance(61s);
-  EXPECT_EQ(f.c.snd.info().Late, 0);
+  EXPECT_EQ(f.c.frames().info().Late, 0);
 }
 
 TEST(SenderClock, FiguresOnceASecond) {
@@ -99,13 +91,9 @@ TEST(SenderClock, FiguresOnceASecond) {
   sink->receivers = 3;
   sink->clock = &f.clock;
   sink->pauseAt(120);
-  f.c.snd.setSink("ndi", sink, "LED");
+  f.c.frames().setSink("ndi", sink, "LED");
   ASSERT_TRUE(sink->waitFor(121));
-  core::json::Value s;
-  {
-    std::lock_guard lock(f.c.mu);
-    s = toJSON(f.c.snd.info());
-  }
+  core::json::Value s = toJSON(f.c.frames().info());
   sink->release();
   EXPECT_DOUBLE_EQ(s["fps"].get<double>(), 50);
   EXPECT_EQ(s["decoders"], 2);  // on air and the next item
@@ -120,10 +108,7 @@ TEST(SenderClock, FiguresOnceASecond) {
 
 TEST(SenderFade, WeightStepsWithWholeMilliseconds) {
   senderFixture f;
-  {
-    std::lock_guard lock(f.c.mu);
-    f.c.show.Output.Fade = 2;
-  }
+  testing::edit(f.c, [](liveState&, PlayShow& show) { show.Output.Fade = 2; });
   f.clip("a", false, {.tag = 200, .frames = 1000});
   auto fs = runFrames(f, std::make_shared<testing::fakeSink>(), 60);
   // A fade in from black: tick n is n × 20 ms into it, weight ⌊256 × ms ÷ 2000⌋.
@@ -138,22 +123,22 @@ TEST(SenderReal, PlaysAPreparedClipIntoAnOutput) {
   testing::userDirs dirs;
   app::app application{"ffmpeg", "ffmpeg", std::string(32, 'b')};
   controller c{application};
+  auto& snd = c.frames();
   const std::string key = "0123456789abcdef01234567";
   std::filesystem::create_directories(dirs.cacheDir());
   auto made = core::proc::run({{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x180:r=50:d=1",
                                 "-c:v", "libx264", "-pix_fmt", "yuv420p", (dirs.cacheDir() / (key + ".mp4")).string()}},
                               {.onStderr = [](std::string_view) {}});
   ASSERT_TRUE(made && made->ok());
-  {
-    std::lock_guard lock(c.mu);
-    c.show.Output = {.W = 320, .H = 180, .FPS = 50};
-    c.show.Loop = {PlayClip{.ID = "a", .Name = "Red"}};
-    c.prep["a"] = {.Key = key, .Status = "ready", .Progress = 1, .Duration = 1};
-  }
+  testing::edit(c, [&](liveState& s, PlayShow& show) {
+    show.Output = {.W = 320, .H = 180, .FPS = 50};
+    show.Loop = {PlayClip{.ID = "a", .Name = "Red"}};
+    s.prep["a"] = {.Key = key, .Status = "ready", .Progress = 1, .Duration = 1};
+  });
   auto sink = std::make_shared<testing::fakeSink>();
-  c.snd.setSink("ndi", sink, "LED");
+  snd.setSink("ndi", sink, "LED");
   ASSERT_TRUE(sink->waitFor(75));  // 1.5 s: the clip and its repeat
-  c.snd.setSink("ndi", nullptr);
+  snd.setSink("ndi", nullptr);
   auto fs = sink->first(75);
   // Black until ffmpeg's first frame, then red throughout, the repeat without a gap.
   std::string seen;
@@ -164,7 +149,7 @@ TEST(SenderReal, PlaysAPreparedClipIntoAnOutput) {
     seen += red ? 'R' : f.px == std::array<uint8_t, 4>{} ? '.' : '?';
   }
   EXPECT_THAT(seen, ::testing::MatchesRegex("\\.{1,30}R+"));
-  EXPECT_EQ(c.snd.current().Kind, "black");
+  EXPECT_EQ(snd.current().Kind, "black");
 }
 
 }  // namespace

@@ -132,6 +132,13 @@ int64_t wallNanos() {
   return n < 0 ? n + 1000000000 : n;
 }
 
+std::string_view pastedPath(std::string_view path) {
+  std::string_view p = core::jsTrim(path);
+  const size_t a = p.find_first_not_of("\"'");
+  if (a == std::string_view::npos) return {};
+  return p.substr(a, p.find_last_not_of("\"'") - a + 1);
+}
+
 std::string cleanNDIName(std::string_view name) {
   std::string kept;
   for (char c : name) {
@@ -169,7 +176,7 @@ PlayShow tidyShow(PlayShow s, const nanosFunc& nanos) {
     if (c.Mode != "hold") c.Mode = "once";
   }
   for (PlayClip& c : s.Loop) {
-    c.Mode.clear();
+    c.Mode = {};
     c.Colour.clear();
   }
   s.Output.NDIName = cleanNDIName(s.Output.NDIName);

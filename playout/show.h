@@ -13,8 +13,16 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "core/text_enum.h"
 
 namespace playout {
+
+// How a cue plays: "once" or "hold" (repeated until the next command); "" for loop items.
+enum class cueMode { None, Once, Hold };
+inline constexpr std::pair<cueMode, std::string_view> kCueModeTexts[] = {
+    {cueMode::None, ""}, {cueMode::Once, "once"}, {cueMode::Hold, "hold"}};
+constexpr std::span<const std::pair<cueMode, std::string_view>> enumTexts(cueMode) { return kCueModeTexts; }
+using CueMode = core::TextEnum<cueMode>;
 
 // One ribbon on the canvas. Numbers are 64-bit so that no posted value wraps.
 struct PlayRibbon {
@@ -44,7 +52,7 @@ struct PlayClip {
   std::string ID;
   std::string Name;
   std::map<std::string, std::string> Files;  // ribbon name → file path
-  std::string Mode;                          // cues: "once" or "hold"
+  CueMode Mode;
   std::string Colour;                        // cues: "#rrggbb"
   std::string Sponsor;                       // loop items made from a playlist period
   bool operator==(const PlayClip&) const = default;
@@ -92,6 +100,10 @@ PlayShow defaultShow();
 // The nanoseconds part (0..999999999) of a clock's time; new ids are made from it.
 using nanosFunc = std::function<int64_t()>;
 int64_t wallNanos();
+
+// Returns a pasted path without the blanks around it and then without the quotation
+// marks at its ends.
+std::string_view pastedPath(std::string_view path);
 
 // Returns the NDI name without brackets and control characters, trimmed, at most 60
 // code points.

@@ -1,26 +1,19 @@
-// The records of the playout's state document: the desk's last command, the screen
-// output, and the document itself.
+// The records of the playout's state document: the screen output and the document
+// itself.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/json.h"
 #include "playout/prep.h"
 #include "playout/sender.h"
 #include "playout/show.h"
+#include "playout/snapshot.h"
 
 namespace playout {
-
-// The desk's last command. Kind is "loop", "cue" or "black".
-struct playCmd {
-  int64_t Seq = 0;
-  std::string Kind;
-  std::string ID;
-  int64_t Index = 0;
-};
-core::json::Value toJSON(const playCmd& c);
 
 // The screen output: the output page in a window, as it last reported.
 struct playOutputInfo {
@@ -37,7 +30,7 @@ core::json::Value toJSON(const playOutputInfo& o);
 // The state document every state route answers.
 struct playView {
   int64_t Ver = 0;
-  PlayShow Show;
+  std::shared_ptr<const PlayShow> Show;
   std::map<std::string, prepState> Prep;
   playCmd Cmd;
   playNow Now;
@@ -48,8 +41,5 @@ struct playView {
   sendInfo Send;
 };
 core::json::Value toJSON(const playView& v);
-
-// Returns the current time in Unix milliseconds.
-int64_t unixMs();
 
 }  // namespace playout

@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "playout/controller.h"
+#include "playout/state_access.h"
 #include "playout/test_util.h"
 
 namespace playout {
@@ -18,24 +19,28 @@ using core::json::Value;
 
 std::string text(const Value& v) { return core::json::dump(v).value_or("?"); }
 
+using testing::edit;
+using testing::peek;
+
 struct fixture {
   testing::userDirs dirs;
   app::app application{"ffmpeg", "ffmpeg", std::string(32, 'b')};
-  controller c{application};
-  int64_t clock = 1'000'000;
+  testing::msClock clock;
+  controller c{application, senderDeps{.clock = &clock}};
 
   fixture() {
-    c.clockMs = [this] { return clock; };
-    std::lock_guard lock(c.mu);
-    c.show.Loop = {PlayClip{.ID = "l0", .Name = "First"}, PlayClip{.ID = "l1", .Name = "Second"},
-                   PlayClip{.ID = "l2", .Name = "Third"}};
-    c.prep["goal"] = {.Key = "k", .Status = "waiting"};
-    c.prep["fancam"] = {.Key = "0123456789abcdef01234567", .Status = "ready", .Progress = 1};
+    edit(
+        c,
+        [](liveState& s, PlayShow& show) {
+          show.Loop = {PlayClip{.ID = "l0", .Name = "First"}, PlayClip{.ID = "l1", .Name = "Second"},
+                       PlayClip{.ID = "l2", .Name = "Third"}};
+          s.prep["goal"] = {.Key = "k", .Status = "waiting"};
+          s.prep["fancam"] = {.Key = "0123456789abcdef01234567", .Status = "ready", .Progress = 1};
+        },
+        false);
   }
-  int64_t ver() {
-    std::lock_guard lock(c.mu);
-    return c.ver;
-  }
+  int64_t ver() { return peek(c).ver; }
+  int64_t now() { return clock.ms.load(); }
 };
 
 TEST(GoCmd, Table) {
@@ -64,34 +69,34 @@ TEST(GoCmd, Table) {
   };
   for (const auto& t : cases) {
     fixture f;
-    {
-      std::lock_guard lock(f.c.mu);
-      f.c.now = t.onAir;
-      f.c.loopAt = t.loopAt;
-      if (t.emptyLoop) f.c.show.Loop.clear();
-    }
+    edit(
+        f.c,
+        [&](liveState& s, PlayShow& show) {
+          s.now = t.onAir;
+          s.loopAt = t.loopAt;
+          if (t.emptyLoop) show.Loop.clear();
+        },
+        false);
     const int64_t before = f.ver();
     auto r = f.c.goCmd(t.body);
-    std::lock_guard lock(f.c.mu);
+    const liveState s = peek(f.c);
     if (!r) {
       EXPECT_EQ(r.error().message, t.want) << t.body;
-      EXPECT_EQ(f.c.ver, before) << t.body;
-      EXPECT_EQ(f.c.cmd.Seq, 1) << t.body;
+      EXPECT_EQ(s.ver, before) << t.body;
+      EXPECT_EQ(s.cmd.Seq, 1) << t.body;
       continue;
     }
-    EXPECT_EQ(f.c.cmd.Kind + " " + f.c.cmd.ID + " " + std::to_string(f.c.cmd.Index), t.want) << t.body;
-    EXPECT_EQ(f.c.cmd.Seq, 2) << t.body;
-    EXPECT_EQ(f.c.ver, before + 1) << t.body;
+    EXPECT_EQ(std::string(s.cmd.Kind) + " " + s.cmd.ID + " " + std::to_string(s.cmd.Index), t.want) << t.body;
+    EXPECT_EQ(s.cmd.Seq, 2) << t.body;
+    EXPECT_EQ(s.ver, before + 1) << t.body;
     EXPECT_EQ((*r)["cmd"]["seq"], 2) << t.body;
   }
 }
 
 TEST(GoCmd, ACueByALoopItemsId) {
   fixture f;
-  {
-    std::lock_guard lock(f.c.mu);
-    f.c.prep["l1"] = {.Key = "k1", .Status = "ready"};
-  }
+  edit(
+      f.c, [](liveState& s, PlayShow&) { s.prep["l1"] = {.Key = "k1", .Status = "ready"}; }, false);
   auto r = f.c.goCmd(R"({"kind":"cue","id":"l1"})");
   ASSERT_TRUE(r);
   EXPECT_EQ(text((*r)["cmd"]), R"({"seq":2,"kind":"cue","id":"l1","index":0})");
@@ -108,25 +113,25 @@ TEST(Report, WhatItStoresAndWhenItBumps) {
   // The first report opens the output.
   EXPECT_EQ(report(R"({"w":1920,"h":1080,"hz":50})"), std::pair(std::string(R"({"ok":true})"), int64_t(1)));
   EXPECT_EQ(report(R"({"w":1920,"h":1080,"hz":50.3})").second, 0);
-  EXPECT_EQ(f.c.out.Hz, 50);
+  EXPECT_EQ(peek(f.c).out.Hz, 50);
   EXPECT_EQ(report(R"({"w":1920,"h":1080,"hz":50.6})").second, 1);
-  EXPECT_EQ(f.c.out.Hz, 50.6);
+  EXPECT_EQ(peek(f.c).out.Hz, 50.6);
   EXPECT_EQ(report(R"({"w":0,"h":0,"hz":0})").second, 0);  // the bare report
-  EXPECT_EQ(f.c.out.Hz, 50.6);
+  EXPECT_EQ(peek(f.c).out.Hz, 50.6);
   EXPECT_EQ(report(R"({"w":1280,"h":720,"hz":50.6})").second, 1);
 
   // "ended" alone logs the play without a bump; "now" is stored with the program's time.
   int64_t mark = testing::logMark();
   EXPECT_EQ(report(R"({"ended":{"id":"l1","seconds":12.46,"cut":true}})").second, 0);
   EXPECT_EQ(report(R"({"ended":{"id":"unknown","seconds":3}})").second, 0);
-  f.clock += 500;
+  f.clock.ms += 500;
   EXPECT_EQ(report(R"({"now":{"kind":"loop","id":"l2","index":2,"since":5,"duration":9.5}})").second, 1);
-  EXPECT_EQ(f.c.now, (playNow{"loop", "l2", 2, f.clock, 9.5}));
-  EXPECT_EQ(f.c.loopAt, 0);
+  EXPECT_EQ(peek(f.c).now, (playNow{"loop", "l2", 2, f.now(), 9.5}));
+  EXPECT_EQ(peek(f.c).loopAt, 0);
   EXPECT_EQ(report(R"({"now":{"kind":"black"}})").second, 1);
   EXPECT_THAT(testing::logSince(mark), ::testing::ElementsAre("info Playout: played Second for 12.5 s, cut short",
                                                               "info Playout: on air: Third", "info Playout: blackout"));
-  EXPECT_EQ(f.c.out.Seen, f.clock);
+  EXPECT_EQ(peek(f.c).out.Seen, f.now());
 }
 
 TEST(Report, AHiddenOwnWindowIsRefused) {
@@ -134,10 +139,10 @@ TEST(Report, AHiddenOwnWindowIsRefused) {
   auto r = f.c.report(R"({"native":true,"now":{"kind":"loop","index":1},"w":1920,"h":1080})");
   ASSERT_TRUE(r);
   EXPECT_EQ(text(*r), R"({"ok":false})");
-  std::lock_guard lock(f.c.mu);
-  EXPECT_FALSE(f.c.out.Open);
-  EXPECT_EQ(f.c.now.Kind, "black");
-  EXPECT_EQ(f.c.ver, 0);
+  const liveState s = peek(f.c);
+  EXPECT_FALSE(s.out.Open);
+  EXPECT_EQ(s.now.Kind, "black");
+  EXPECT_EQ(s.ver, 0);
 }
 
 TEST(View, ASilentBrowserOutputShowsClosedButStaysLive) {
@@ -147,14 +152,13 @@ TEST(View, ASilentBrowserOutputShowsClosedButStaysLive) {
   EXPECT_EQ(text(v["output"]), R"({"open":true,"native":false,"w":1920,"h":1080,"hz":60,"seen":1000000})");
   EXPECT_EQ(text(v["media"]),
             R"({"fancam":"/playout/media/0123456789abcdef01234567.mp4?t=)" + std::string(32, 'b') + "\"}");
-  f.clock += 7000;
+  f.clock.ms += 7000;
   v = f.c.state();
   EXPECT_EQ(text(v["output"]), R"({"open":false,"native":false})");
   EXPECT_EQ(text(v["now"]), R"({"kind":"black","index":0})");
   EXPECT_TRUE(f.c.live());
-  std::lock_guard lock(f.c.mu);
-  EXPECT_FALSE(f.c.screenOpen());
-  EXPECT_TRUE(f.c.out.Open);  // the controller's own fields stay
+  EXPECT_FALSE(testing::stateAccess::screenOpen(f.c));
+  EXPECT_TRUE(peek(f.c).out.Open);  // the controller's own fields stay
 }
 
 TEST(View, MembersInOrder) {
@@ -180,9 +184,8 @@ TEST(OutputClosed, ClearsOnlyAnOpenOutput) {
   EXPECT_TRUE(f.c.live());
   f.c.outputClosed();
   EXPECT_FALSE(f.c.live());
-  std::lock_guard lock(f.c.mu);
-  EXPECT_EQ(f.c.now.Kind, "black");
-  EXPECT_FALSE(f.c.out.Open);
+  EXPECT_EQ(peek(f.c).now.Kind, "black");
+  EXPECT_FALSE(peek(f.c).out.Open);
   EXPECT_THAT(testing::logSince(mark), ::testing::Contains("info Playout: output closed"));
 }
 
@@ -228,6 +231,7 @@ TEST(SetShow, TidiedSavedAndRefreshed) {
   EXPECT_EQ((*r)["show"]["playlist"]["match"], "M");
   const std::string id = (*r)["show"]["cues"][0]["id"];
   EXPECT_EQ((*r)["prep"][id]["status"], "waiting");
+  testing::stateAccess::drain(f.c);
   EXPECT_EQ(loadShow().Cues[0].ID, id);
   EXPECT_FALSE(f.c.setShow("{\"ribbons\":5}"));
 }

@@ -77,4 +77,20 @@ describe('the frame sender over NDI', () => {
     const median = gaps[Math.floor(gaps.length / 2)];
     assert.ok(Math.abs(median - 40) < 2, `median gap ${median} ms`);
   });
+
+  test('a rename with a screen output open wakes a waiting page at once', { timeout: 60000 }, async () => {
+    // A browser output page reports: the screen output is open.
+    assert.equal((await app.api('/api/playout/report', { w: 320, h: 80, hz: 50 })).json.ok, true);
+    const { ver } = (await app.api('/api/playout/state')).json;
+    let wokeAt = 0;
+    const waiting = app.api(`/api/playout/wait?ver=${ver}`).then((r) => { wokeAt = Date.now(); return r; });
+    await sleep(300);  // the wait is parked on the current version
+    const renameAt = Date.now();
+    const renamed = await app.api('/api/playout/send', { ndiName: 'Board open' });
+    assert.equal(renamed.status, 200, renamed.body);
+    const woke = await waiting;
+    assert.ok(woke.json.ver > ver, `ver ${woke.json.ver} after ${ver}`);
+    assert.equal(woke.json.show.output.ndiName, 'Board open');
+    assert.ok(wokeAt - renameAt < 1000, `answered ${wokeAt - renameAt} ms after the rename`);
+  });
 });
