@@ -79,13 +79,8 @@ void BM_VideoVsPlain(benchmark::State& state) {
       [&] { return decodePlain(*first); });
 }
 
-BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  timing.print("Video decode", 1.05);
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Video decode", 1.05); }
