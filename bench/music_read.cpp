@@ -55,30 +55,58 @@ std::string cpuTimed(double& total, F&& fn) {
   return e;
 }
 
-void BM_MusicReadVsDecode(benchmark::State& state) {
-  static Fixture f;
+// One analysis through a fresh cache, so that every round analyses the file.
+std::string analyseOnce(const Fixture& f) {
   app::app a("ffmpeg", "ffmpeg", "t");
-  const std::vector<std::string> decode{"ffmpeg", "-hide_banner",  "-nostdin", "-v",    "error",
-                                        "-i",     "file:" + f.mp3, "-vn",      "-ac",   "1",
-                                        "-ar",    "24000",         "-f",       "f32le", "pipe:1"};
+  design::musicLibrary lib(a);
+  auto info = lib.musicRead(f.mp3);
+  return info ? "" : info.error().message;
+}
+
+std::vector<std::string> decodeArgs(const Fixture& f) {
+  return {"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-i",    "file:" + f.mp3, "-vn", "-ac",
+          "1",      "-ar",          "24000",    "-f", "f32le", "pipe:1"};
+}
+
+const Fixture& fixture() {
+  static const Fixture f;
+  return f;
+}
+
+void BM_MusicReadVsDecode(benchmark::State& state) {
+  const Fixture& f = fixture();
   timing.run(
-      state,
-      [&] {
-        return cpuTimed(oursCPU, [&]() -> std::string {
-          design::musicLibrary lib(a);  // a fresh cache: every round analyses the file
-          auto info = lib.musicRead(f.mp3);
-          return info ? "" : info.error().message;
-        });
-      },
-      [&] { return cpuTimed(plainCPU, [&] { return bench::runPlain(decode); }); });
+      state, [&] { return cpuTimed(oursCPU, [&] { return analyseOnce(f); }); },
+      [&] { return cpuTimed(plainCPU, [&] { return bench::runPlain(decodeArgs(f)); }); });
+}
+
+// The same decode with its samples read through a pipe by this process, as the analysis
+// reads them: the cost of carrying 345 MB of samples out of ffmpeg counts on both sides.
+bench::Alternation piped;
+
+void BM_MusicReadVsPipedDecode(benchmark::State& state) {
+  const Fixture& f = fixture();
+  piped.run(
+      state, [&] { return analyseOnce(f); },
+      [&]() -> std::string {
+        auto r = core::proc::run({decodeArgs(f)}, {.reader =
+                                                       [](int fd) {
+                                                         std::vector<char> buf(64 << 10);
+                                                         while (core::proc::readFull(fd, buf.data(), buf.size()) > 0) {}
+                                                       },
+                                                   .onStderr = [](std::string_view) {}});
+        return r && r->ok() ? "" : "ffmpeg failed";
+      });
 }
 
 BENCHMARK(BM_MusicReadVsDecode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MusicReadVsPipedDecode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::runAndPrint(argc, argv, timing, "musicRead", 1.05);
+  piped.print("musicRead", 1.05, "plain ffmpeg read through a pipe");
   if (const double rounds = double(timing.ratios.size()); rounds > 0) {
     std::printf("CPU seconds per run: musicRead (analysis and its ffmpeg) %.2f, plain decode %.2f\n", oursCPU / rounds,
                 plainCPU / rounds);
