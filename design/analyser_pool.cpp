@@ -82,11 +82,12 @@ void analyserPool::work(std::stop_token stop) {
     job j;
     {
       std::unique_lock lock(mu_);
-      if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+      // A stop ends the worker even with jobs left: their batches are being dropped.
+      if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); }) || stop.stop_requested()) return;
       j = jobs_.front();
       jobs_.pop_front();
     }
-    const batch& b = *j.b;
+    batch& b = *j.b;
     auto window = [&](size_t end) { return b.samples.data() + end - kWindow; };
     frameSpectrum* prev = nullptr;
     if (j.from > 0 || b.hasPrev) {
@@ -96,11 +97,11 @@ void analyserPool::work(std::stop_token stop) {
     for (size_t i = j.from; i < j.to; ++i) {
       frameSpectrum& cur = prev == &spectra[0] ? spectra[1] : spectra[0];
       an_.spectrum(window(b.ends[i]), cur);
-      j.b->out[i] = an_.values(cur, prev);
+      b.out[i] = an_.values(cur, prev);
       prev = &cur;
     }
     std::lock_guard lock(mu_);
-    if (--j.b->pending == 0) wake_.notify_all();
+    if (--b.pending == 0) wake_.notify_all();
   }
 }
 
