@@ -2,6 +2,7 @@
 // into the cache from open to done (the probe included), against the plain decoder
 // command with the same arguments.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
