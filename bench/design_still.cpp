@@ -4,13 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench/alternate.h"
@@ -44,37 +41,7 @@ Fixture& fixture() {
   return f;
 }
 
-// Per round: ours and plain seconds, in the order they ran.
-struct Rounds {
-  bench::Alternation timing;
-  std::vector<double> ours, plain;
-
-  // Runs one pair of ours and plain per iteration, alternating which goes first.
-  template <class Ours>
-  void run(benchmark::State& state, Ours&& runOurs, const std::vector<std::string>& plainArgv) {
-    auto timed = [](std::vector<double>& into, auto&& fn) {
-      const auto t0 = std::chrono::steady_clock::now();
-      std::string e = fn();
-      into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-      return e;
-    };
-    timing.run(
-        state, [&] { return timed(ours, runOurs); },
-        [&] { return timed(plain, [&] { return bench::runPlain(plainArgv); }); });
-  }
-
-  // Prints the total ratio and the min / median / max of the rounds' ratios.
-  void print(std::string_view label) const {
-    timing.print(label, 1.05);
-    std::vector<double> r;
-    for (size_t i = 0; i < ours.size() && i < plain.size(); ++i) r.push_back(ours[i] / plain[i]);
-    if (r.empty()) return;
-    std::sort(r.begin(), r.end());
-    std::printf("  rounds %zu: min %.3f / median %.3f / max %.3f\n", r.size(), r.front(), r[r.size() / 2], r.back());
-  }
-};
-
-Rounds looped, piped;
+bench::Alternation looped, piped;
 
 // The plain command: the raw frame read 250 times from a file, the frame pipe's arguments.
 std::vector<std::string> plainArgs(const Fixture& f) {
@@ -95,7 +62,7 @@ void BM_StillVsPlain(benchmark::State& state) {
         auto r = design::writeStillClip({}, "ffmpeg", f.tile, (f.dir / "still.mov").string());
         return r ? "" : r.error().message;
       },
-      plainArgs(f));
+      [&] { return bench::runPlain(plainArgs(f)); });
 }
 
 // The road before it, for comparison: the same frame written 250 times into the pipe.
@@ -110,7 +77,7 @@ void BM_PipedVsPlain(benchmark::State& state) {
                                     });
         return r ? "" : r.error().message;
       },
-      plainArgs(f));
+      [&] { return bench::runPlain(plainArgs(f)); });
 }
 
 BENCHMARK(BM_StillVsPlain)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
@@ -121,7 +88,7 @@ BENCHMARK(BM_PipedVsPlain)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRea
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  looped.print("Still design build (one frame, looped by ffmpeg)");
-  piped.print("Still design build (250 frames through the pipe)");
+  looped.print("Still design build (one frame, looped by ffmpeg)", 1.05);
+  piped.print("Still design build (250 frames through the pipe)", 1.05);
   benchmark::Shutdown();
 }

@@ -122,7 +122,13 @@ std::string streamOnce(Fixture& f, bool music) {
   std::string id = (*core::json::parse(o->body))["id"];
   for (int sent = 0; sent < Frames; sent += PerBatch) {
     size_t n = FrameBytes * std::min(PerBatch, Frames - sent);
-    auto r = cli.Post("/api/design/stream/frames?id=" + id, token, f.batch.data(), n, "application/octet-stream");
+    // A content provider sends the batch straight from its buffer; Post with a body copies it first.
+    auto r = cli.Post(
+        "/api/design/stream/frames?id=" + id, token, n,
+        [&](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(f.batch.data() + offset, length);
+        },
+        "application/octet-stream");
     if (!r || r->status != 200) return "frames failed: " + (r ? r->body : httplib::to_string(r.error()));
   }
   auto c = cli.Post("/api/design/stream/close", token, R"({"id":")" + id + R"("})", "application/json");
@@ -155,7 +161,7 @@ void BM_StreamMusicVsPlain(benchmark::State& state) {
       state, [&] { return streamOnce(f, true); }, [&] { return plainOnce(f, true); });
 }
 
-BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_StreamVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_StreamMusicVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

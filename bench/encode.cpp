@@ -1,12 +1,12 @@
 // Encode of one target against the plain ffmpeg command with the same arguments:
 // the runner (progress parsing, log lines, the feeder and stderr pumps) should add
-// no measurable cost. Prints the ratio of the two mean times.
+// no measurable cost. The two alternate, each first in turn.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "bench/ratio.h"
+#include "bench/alternate.h"
 #include "core/proc.h"
 #include "media/encode.h"
 
@@ -42,32 +42,26 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_Encode(benchmark::State& state) {
-  auto& f = fixture();
-  for (auto _ : state) {
-    auto r = media::Encode(
-        {}, "ffmpeg", f.src, f.size, [](double) {}, f.opt, f.files);
-    if (!r) state.SkipWithError(r.error().message.c_str());
-  }
-}
+bench::Alternation timing;
 
-void BM_PlainFFmpeg(benchmark::State& state) {
+void BM_EncodeVsPlain(benchmark::State& state) {
   auto& f = fixture();
   auto audio = media::prepareAudio(f.src, 1, media::encodeRate(f.src, f.opt), f.opt);
   std::vector<std::string> argv{"ffmpeg"};
   auto args = media::EncodeArgs(f.src, f.size, *audio, f.opt, f.files);
   argv.insert(argv.end(), args.begin(), args.end());
-  for (auto _ : state) {
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
-  }
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto r = media::Encode(
+            {}, "ffmpeg", f.src, f.size, [](double) {}, f.opt, f.files);
+        return r ? "" : r.error().message;
+      },
+      [&] { return bench::runPlain(argv); });
 }
 
-BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EncodeVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::runRatio(argc, argv, "BM_Encode", "BM_PlainFFmpeg", "Encode / plain ffmpeg", 1.03);
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Encode", 1.03); }

@@ -71,13 +71,8 @@ void BM_NamesVsPlain(benchmark::State& state) {
       [&] { return bench::runPlain(argv); });
 }
 
-BENCHMARK(BM_NamesVsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_NamesVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  timing.print("Names crawl", 1.1);
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Names crawl", 1.1); }

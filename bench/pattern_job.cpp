@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/ratio.h"
+#include "bench/alternate.h"
 #include "core/proc.h"
 #include "media/audio.h"
 #include "patterns/encode.h"
@@ -49,16 +49,9 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_PatternJob(benchmark::State& state) {
-  auto& f = fixture();
-  for (auto _ : state) {
-    auto r = makePattern(
-        {}, "ffmpeg", f.g, [](double) {}, f.opt, f.outs);
-    if (!r) state.SkipWithError(r.error().message.c_str());
-  }
-}
+bench::Alternation timing;
 
-void BM_PlainFFmpeg(benchmark::State& state) {
+void BM_PatternJobVsPlain(benchmark::State& state) {
   auto& f = fixture();
   media::VideoInfo src;
   src.FPS = f.g.fps;
@@ -69,18 +62,19 @@ void BM_PlainFFmpeg(benchmark::State& state) {
   auto args = patternArgs(f.g, f.opt, *audio, plain);
   std::vector<std::string> argv{"ffmpeg"};
   for (auto& a : *args) argv.push_back(a == "pipe:0" ? f.raw : a);
-  for (auto _ : state) {
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
-  }
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto r = makePattern(
+            {}, "ffmpeg", f.g, [](double) {}, f.opt, f.outs);
+        return r ? "" : r.error().message;
+      },
+      [&] { return bench::runPlain(argv); });
   audio->cleanup();
 }
 
-BENCHMARK(BM_PatternJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PatternJobVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::runRatio(argc, argv, "BM_PatternJob", "BM_PlainFFmpeg", "Pattern job / plain ffmpeg", 1.10);
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Pattern job", 1.10); }

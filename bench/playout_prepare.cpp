@@ -1,13 +1,13 @@
 // Preparing one 10 s 1920 × 1080 clip for the playout against the plain ffmpeg command
 // with the same arguments: probing, progress and the side file should cost next to
-// nothing. Prints the ratio of the two mean times.
+// nothing. The two alternate, each first in turn.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "bench/ratio.h"
+#include "bench/alternate.h"
 #include "core/proc.h"
 #include "playout/controller.h"
 
@@ -44,19 +44,9 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_Prepare(benchmark::State& state) {
-  auto& f = fixture();
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(*playout::playCacheDir());
-    state.ResumeTiming();
-    auto r = f.c->prepare(
-        {}, "0123456789abcdef01234567", [](double) {}, f.show, f.show.Loop[0]);
-    if (!r) state.SkipWithError(r.error().message.c_str());
-  }
-}
+bench::Alternation timing;
 
-void BM_PlainFFmpeg(benchmark::State& state) {
+void BM_PrepareVsPlain(benchmark::State& state) {
   auto& f = fixture();
   auto info = media::Probe("ffmpeg", f.clip);
   std::vector<playout::prepInput> inputs{{media::ffmpegInput(f.clip), *info}};
@@ -64,17 +54,19 @@ void BM_PlainFFmpeg(benchmark::State& state) {
   auto args =
       playout::prepArgs(inputs, {0}, info->Duration, f.show, media::ffmpegInput((f.dir / "plain.mp4").string()));
   argv.insert(argv.end(), args.begin(), args.end());
-  for (auto _ : state) {
-    auto r = core::proc::run({argv}, {.onStderr = [](std::string_view) {}, .discardOut = true});
-    if (!r || !r->ok()) state.SkipWithError("ffmpeg failed");
-  }
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto r = f.c->prepare(
+            {}, "0123456789abcdef01234567", [](double) {}, f.show, f.show.Loop[0]);
+        return r ? "" : r.error().message;
+      },
+      [&] { return bench::runPlain(argv); },
+      [] { fs::remove_all(*playout::playCacheDir()); });  // a fresh cache, so every round prepares again
 }
 
-BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PlainFFmpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PrepareVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::runRatio(argc, argv, "BM_Prepare", "BM_PlainFFmpeg", "prepare / plain ffmpeg", 1.03);
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Prepare", 1.03); }

@@ -1,14 +1,11 @@
 // A whole "--render" of a 10 s 1920 × 1080 source to 13408 × 80 (probe, detections
-// and encode) against the plain ffmpeg encode of the same output. The two are run
-// in turn, so that a change in the machine's load falls on both alike; prints the
-// ratio of their total times.
+// and encode) against the plain ffmpeg encode of the same output, alternating.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 
+#include "bench/alternate.h"
 #include "core/proc.h"
 #include "media/bg.h"
 #include "media/encode.h"
@@ -17,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
 
 const screens::Size kSize{13408, 80};
 
@@ -57,30 +53,25 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
 };
 
-double timed(const core::proc::Command& cmd, benchmark::State& state) {
-  const auto t = clock_type::now();
-  auto r = core::proc::run(cmd, {.onStderr = [](std::string_view) {}, .discardOut = true});
-  if (!r || !r->ok()) state.SkipWithError("a run failed");
-  return std::chrono::duration<double>(clock_type::now() - t).count();
-}
+bench::Alternation timing;
 
-void BM_RenderAgainstPlain(benchmark::State& state) {
+void BM_RenderVsPlain(benchmark::State& state) {
   static Fixture f;
   const fs::path program = programPath();
   const std::string home = (f.dir / "home").string();
-  core::proc::Command render{{program.string(), "--render", "--length", "10", "--size", "13408x80", f.clip},
-                             {{"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}}};
-  double ours = 0, plain = 0;
-  for (auto _ : state) {
-    plain += timed({f.plain}, state);
-    ours += timed(render, state);
-  }
-  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-  std::printf("render / plain ffmpeg: %.3f (goal: at most 1.05)\n", plain > 0 ? ours / plain : 0);
+  const core::proc::Command render{{program.string(), "--render", "--length", "10", "--size", "13408x80", f.clip},
+                                   {{"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home}}};
+  timing.run(
+      state,
+      [&]() -> std::string {
+        auto r = core::proc::run(render, {.onStderr = [](std::string_view) {}, .discardOut = true});
+        return r && r->ok() ? "" : "the render failed";
+      },
+      [&] { return bench::runPlain(f.plain); });
 }
 
-BENCHMARK(BM_RenderAgainstPlain)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RenderVsPlain)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "render", 1.05); }

@@ -2,6 +2,7 @@
 // into the cache from open to done (the probe included), against the plain decoder
 // command with the same arguments.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -79,13 +80,8 @@ void BM_VideoVsPlain(benchmark::State& state) {
       [&] { return decodePlain(*first); });
 }
 
-BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_VideoVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  timing.print("Video decode", 1.05);
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return bench::runAndPrint(argc, argv, timing, "Video decode", 1.05); }

@@ -77,8 +77,9 @@ struct Spawned {
   pid_t pid = -1;
 };
 
-// Forks and execs; in the child only async-signal-safe calls are made.
-Result<Spawned> spawn(const Command& cmd, int in, int out, int err, bool detached) {
+// Forks and execs; in the child only async-signal-safe calls are made. more[i] becomes
+// the child's descriptor 3 + i; none of them may already be one of those numbers.
+Result<Spawned> spawn(const Command& cmd, int in, int out, int err, bool detached, const std::vector<int>& more = {}) {
   if (cmd.argv.empty()) return fail("no program to run");
   std::vector<std::string> envs = buildEnv(cmd);
   std::string path = findProgram(cmd);
@@ -109,6 +110,7 @@ Result<Spawned> spawn(const Command& cmd, int in, int out, int err, bool detache
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (size_t i = 0; i < more.size(); ++i) ::dup2(more[i], 3 + int(i));
     if (cwd && ::chdir(cwd) != 0) {
       int e = errno;
       (void)!::write(errW.fd, &e, sizeof e);
@@ -133,6 +135,13 @@ Result<Spawned> spawn(const Command& cmd, int in, int out, int err, bool detache
 }
 
 int devNull(int flags) { return ::open("/dev/null", flags | O_CLOEXEC); }
+
+// Hands fd to reader, then drains what it left so the child never blocks on a full pipe.
+void readAndDrain(int fd, const std::function<void(int fd)>& reader) {
+  reader(fd);
+  char buf[65536];
+  while (readFull(fd, buf, sizeof buf) == sizeof buf) {}
+}
 
 }  // namespace
 
@@ -201,12 +210,24 @@ Result<Exit> run(const Command& cmd, Io io, std::stop_token stop) {
     return std::unexpected(r.error());
   }
   if (auto r = makePipe(errR, errW); !r) return std::unexpected(r.error());
+  // The write ends go above the descriptors they become in the child, so that placing
+  // one never closes another.
+  const size_t more = io.moreReaders.size();
+  std::vector<Fd> moreR(more), moreW(more);
+  std::vector<int> moreFds;
+  for (size_t i = 0; i < more; ++i) {
+    Fd w;
+    if (auto r = makePipe(moreR[i], w); !r) return std::unexpected(r.error());
+    moreW[i].fd = ::fcntl(w.fd, F_DUPFD_CLOEXEC, 3 + int(more));
+    if (moreW[i].fd < 0) return failf("can't make a pipe: {}", std::strerror(errno));
+    moreFds.push_back(moreW[i].fd);
+  }
 
   // Spawn and record the group under one lock so killAll never misses a child.
   Result<Spawned> sp;
   {
     std::lock_guard lock(liveMu);
-    sp = spawn(cmd, inR.fd, outW.fd, errW.fd, false);
+    sp = spawn(cmd, inR.fd, outW.fd, errW.fd, false, moreFds);
     if (sp) live.insert(sp->pid);
   }
   if (!sp) return std::unexpected(sp.error());
@@ -214,6 +235,7 @@ Result<Exit> run(const Command& cmd, Io io, std::stop_token stop) {
   inR.reset();
   outW.reset();
   errW.reset();
+  for (Fd& w : moreW) w.reset();
 
   bool cancelled = false;
   std::mutex killMu;
@@ -232,13 +254,12 @@ Result<Exit> run(const Command& cmd, Io io, std::stop_token stop) {
       ::close(fd);
     });
   }
+  std::vector<std::thread> moreThreads;
+  for (size_t i = 0; i < more; ++i) moreThreads.emplace_back([&, i] { readAndDrain(moreR[i].fd, io.moreReaders[i]); });
   if (outR.fd >= 0) {
     reader = std::thread([&] {
       if (io.reader) {
-        io.reader(outR.fd);
-        // Drain what the reader left so the child never blocks on a full pipe.
-        char buf[65536];
-        while (readFull(outR.fd, buf, sizeof buf) == sizeof buf) {}
+        readAndDrain(outR.fd, io.reader);
       } else {
         char buf[65536];
         ssize_t n;
@@ -277,6 +298,7 @@ Result<Exit> run(const Command& cmd, Io io, std::stop_token stop) {
     live.erase(pid);
   }
   if (reader.joinable()) reader.join();
+  for (std::thread& t : moreThreads) t.join();
   pump.join();
   if (feeder.joinable()) feeder.join();
 

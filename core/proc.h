@@ -28,6 +28,9 @@ struct Io {
   // Reads the child's standard output on its own thread until end of file. Without
   // it, standard output is collected into the result's out (or discarded when discardOut).
   std::function<void(int fd)> reader;
+  // Read the child's further outputs, descriptor 3 for the first, 4 for the next and so
+  // on, each on its own thread until end of file; what a reader leaves is drained.
+  std::vector<std::function<void(int fd)>> moreReaders;
   // Receives the child's standard error in chunks, on its own thread.
   std::function<void(std::string_view)> onStderr;
   bool discardOut = false;

@@ -42,6 +42,24 @@ TEST(Proc, FedStdinAndLargeOutput) {
   EXPECT_TRUE(r->ok());
 }
 
+TEST(Proc, FurtherOutputsOnDescriptorsThreeAndUp) {
+  // More than a pipe holds on each, so a reader that is not running would block the child;
+  // the second reader stops early and what it leaves is drained.
+  std::string three, four(10, 0);
+  auto r = proc::run(sh("head -c 3000000 /dev/zero >&3; echo four >&4; echo out"),
+                     {.moreReaders = {[&](int fd) {
+                                        char buf[4096];
+                                        for (size_t n; (n = proc::readFull(fd, buf, sizeof buf)) > 0;)
+                                          three.append(buf, n);
+                                      },
+                                      [&](int fd) { four.resize(proc::readFull(fd, four.data(), 2)); }}});
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->ok());
+  EXPECT_EQ(three, std::string(3000000, '\0'));
+  EXPECT_EQ(four, "fo");
+  EXPECT_EQ(r->out, "out\n");
+}
+
 TEST(Proc, CancelKillsTheWholeGroup) {
   std::stop_source stop;
   auto t0 = std::chrono::steady_clock::now();

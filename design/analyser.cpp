@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <numbers>
 
 #include "core/base64.h"
+#include "media/parallel.h"
 
 namespace design {
 
@@ -49,6 +51,14 @@ const fftTables& tables() {
 }
 
 double roundHalfAway(double v) { return std::round(v); }
+
+// percentile on values that may be reordered: no copy.
+double percentileOf(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  const size_t i = std::min(static_cast<size_t>(p * v.size()), v.size() - 1);
+  std::nth_element(v.begin(), v.begin() + i, v.end());  // the element a full sort puts there
+  return v[i];
+}
 
 // The butterfly stages on values already in bit-reversed order. Plain real
 // arithmetic: std::complex's operator* checks for infinities on every product.
@@ -107,60 +117,59 @@ musicAnalyser newMusicAnalyser() {
 void musicAnalyser::push(std::span<const float> samples) {
   const size_t n = std::min<size_t>(samples.size(), kWindow);
   const float* src = samples.data() + (samples.size() - n);
-  std::memmove(ring.data(), ring.data() + n, (kWindow - n) * sizeof(double));
+  std::memmove(ring.data(), ring.data() + n, (kWindow - n) * sizeof(float));
   for (size_t i = 0; i < n; ++i) ring[kWindow - n + i] = src[i];
+  const bool first = flux.empty();
   samplesIn += static_cast<int64_t>(samples.size());
-  frame();
+  spectrum(ring.data(), cur_);
+  append(values(cur_, first ? nullptr : &last_));
+  std::swap(last_, cur_);
 }
 
-void musicAnalyser::frame() {
+void musicAnalyser::spectrum(const float* window, frameSpectrum& out) const {
   // The windowed samples go straight into bit-reversed order, real parts only.
   const fftTables& t = tables();
-  for (int i = 0; i < kWindow; ++i) re_[t.rev[i]] = ring[i] * win[i];
-  im_.fill(0);
-  butterflies(re_.data(), im_.data());
+  alignas(64) double re[kWindow], im[kWindow];
+  for (int i = 0; i < kWindow; ++i) re[t.rev[i]] = double(window[i]) * win[i];
+  std::fill(im, im + kWindow, 0.0);
+  butterflies(re, im);
+  for (int k = 0; k < kBins; ++k) out.mag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) / kWindow;
+  // The logarithms in a loop of their own, so the calls overlap instead of waiting on
+  // a running sum.
+  for (int k = 1; k < kBins; ++k) out.L[k] = std::log(1 + 1000 * out.mag[k]);
+}
 
-  std::array<double, kBins> mag, sq;
-  for (int k = 0; k < kBins; ++k) {
-    mag[k] = std::sqrt(re_[k] * re_[k] + im_[k] * im_[k]) / kWindow;
-    sq[k] = mag[k] * mag[k];
-  }
+frameValues musicAnalyser::values(const frameSpectrum& cur, const frameSpectrum* prev) const {
+  std::array<double, kBins> sq;
+  for (int k = 0; k < kBins; ++k) sq[k] = cur.mag[k] * cur.mag[k];
   auto energy = [&](int from, int to) {  // bins from … to − 1
     double s = 0;
     for (int k = from; k < to; ++k) s += sq[k];
     return s;
   };
-  lv[0].push_back(std::sqrt(energy(1, trebHi)));
-  lv[1].push_back(std::sqrt(energy(bassLo, bassHi)));
-  lv[2].push_back(std::sqrt(energy(bassHi, midHi)));
-  lv[3].push_back(std::sqrt(energy(midHi, trebHi)));
+  frameValues v;
+  v.lanes = {std::sqrt(energy(1, trebHi)), std::sqrt(energy(bassLo, bassHi)), std::sqrt(energy(bassHi, midHi)),
+             std::sqrt(energy(midHi, trebHi))};
   for (int b = 0; b < kBandCount; ++b)
-    spec[b].push_back(std::sqrt(energy(specLo[b], specHi[b])) / std::sqrt(double(specHi[b] - specLo[b])));
+    v.bands[b] = std::sqrt(energy(specLo[b], specHi[b])) / std::sqrt(double(specHi[b] - specLo[b]));
+  if (!prev) return v;  // the first frame has no flux
+  for (int k = 1; k < kBins; ++k)
+    if (cur.L[k] - prev->L[k] > 0) v.flux += cur.L[k] - prev->L[k];
+  for (int k = bassLo; k <= bassHi + 2; ++k)
+    if (cur.mag[k] - prev->mag[k] > 0) v.bassFlux += cur.mag[k] - prev->mag[k];
+  return v;
+}
 
-  // The logarithms first, in a loop of their own, so the calls overlap instead
-  // of waiting on the running sum.
-  std::array<double, kBins> L;
-  for (int k = 1; k < kBins; ++k) L[k] = std::log(1 + 1000 * mag[k]);
-  double fl = 0, bf = 0;
-  for (int k = 1; k < kBins; ++k) {
-    if (!first && L[k] - prev[k] > 0) fl += L[k] - prev[k];
-    prev[k] = L[k];
-  }
-  if (!first)
-    for (int k = bassLo; k <= bassHi + 2; ++k)
-      if (mag[k] - prevLin[k] > 0) bf += mag[k] - prevLin[k];
-  for (int k = 1; k < kBins; ++k) prevLin[k] = mag[k];
-  first = false;
-  flux.push_back(fl);
-  bassFlux.push_back(bf);
+void musicAnalyser::append(const frameValues& v) {
+  for (int lane = 0; lane < 4; ++lane) lv[lane].push_back(v.lanes[lane]);
+  for (int b = 0; b < kBandCount; ++b) spec[b].push_back(v.bands[b]);
+  flux.push_back(v.flux);
+  bassFlux.push_back(v.bassFlux);
 }
 
 double percentile(std::span<const double> values, double p) {
-  if (values.empty()) return 0;
   std::vector<double> v(values.begin(), values.end());
-  const size_t i = std::min(static_cast<size_t>(p * v.size()), v.size() - 1);
-  std::nth_element(v.begin(), v.begin() + i, v.end());  // the element a full sort puts there
-  return v[i];
+  return percentileOf(v, p);
 }
 
 std::vector<uint8_t> toBytes(std::span<const double> values, double reference) {
@@ -290,52 +299,81 @@ std::vector<double> snapTo(std::span<const double> times, std::span<const double
   return out;
 }
 
+namespace {
+
+// The Base64 of the four level lanes, frame after frame.
+std::string levelsText(const musicAnalyser& a, double p98) {
+  const size_t n = a.flux.size();
+  std::string levels(4 * n, '\0');
+  for (int lane = 0; lane < 4; ++lane) {
+    double ref = percentile(a.lv[lane], 0.98);
+    if (lane > 0) ref = std::max(ref, 0.1 * p98);
+    const auto bytes = toBytes(a.lv[lane], ref);
+    for (size_t j = 0; j < n; ++j) levels[4 * j + lane] = static_cast<char>(bytes[j]);
+  }
+  return core::base64Encode(levels);
+}
+
+// The Base64 of the bands, frame after frame, against one reference for all of them.
+std::string specText(const musicAnalyser& a) {
+  const size_t n = a.flux.size();
+  std::vector<double> all;
+  all.reserve(kBandCount * n);
+  for (const auto& band : a.spec) all.insert(all.end(), band.begin(), band.end());
+  const double specRef = percentileOf(all, 0.99);
+  all = {};
+  std::string bands(kBandCount * n, '\0');
+  media::parallelFor(kBandCount, 1, [&](size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) {
+      const auto bytes = toBytes(a.spec[b], specRef);
+      for (size_t j = 0; j < n; ++j) bands[kBandCount * j + b] = static_cast<char>(bytes[j]);
+    }
+  });
+  return core::base64Encode(bands);
+}
+
+// Hits, kicks, beats and tempo.
+void findBeats(const musicAnalyser& a, musicInfo& info) {
+  const std::vector<int> hitFrames = pickOnsets(a.flux, 10);
+  info.hits = framesToSecs(hitFrames);
+  const std::vector<double> kicks = framesToSecs(pickOnsets(a.bassFlux, 20));
+
+  const size_t n = a.flux.size();
+  const double pf = percentile(a.flux, 0.99), pb = percentile(a.bassFlux, 0.99);
+  std::vector<double> novelty(n, 0);
+  for (size_t j = 0; j < n; ++j) {
+    if (pf > 0) novelty[j] += a.flux[j] / pf;
+    if (pb > 0) novelty[j] += 1.5 * a.bassFlux[j] / pb;
+  }
+  auto [beats, bpm] = trackBeats(novelty, hitFrames);
+  info.bpm = bpm;
+  info.kicks = snapTo(kicks, info.hits);
+  info.beats = snapTo(beats, info.hits);
+}
+
+}  // namespace
+
 musicInfo musicAnalyser::result() const {
   musicInfo info;
-  const size_t n = flux.size();
   info.rate = 100;
   info.bands = kBandCount;
   info.dur = static_cast<double>(samplesIn) / kMusicRate;
 
   const double p98 = percentile(lv[0], 0.98);
   info.silent = p98 < 1e-5;
-
-  std::string levels(4 * n, '\0');
-  for (int lane = 0; lane < 4; ++lane) {
-    double ref = percentile(lv[lane], 0.98);
-    if (lane > 0) ref = std::max(ref, 0.1 * p98);
-    const auto bytes = toBytes(lv[lane], ref);
-    for (size_t j = 0; j < n; ++j) levels[4 * j + lane] = static_cast<char>(bytes[j]);
-  }
-  info.levels = core::base64Encode(levels);
-
-  std::vector<double> all;
-  all.reserve(kBandCount * n);
-  for (const auto& band : spec) all.insert(all.end(), band.begin(), band.end());
-  const double specRef = percentile(all, 0.99);
-  all = {};
-  std::string bands(kBandCount * n, '\0');
-  for (int b = 0; b < kBandCount; ++b) {
-    const auto bytes = toBytes(spec[b], specRef);
-    for (size_t j = 0; j < n; ++j) bands[kBandCount * j + b] = static_cast<char>(bytes[j]);
-  }
-  info.spec = core::base64Encode(bands);
-  if (info.silent) return info;
-
-  const std::vector<int> hitFrames = pickOnsets(flux, 10);
-  info.hits = framesToSecs(hitFrames);
-  const std::vector<double> kicks = framesToSecs(pickOnsets(bassFlux, 20));
-
-  const double pf = percentile(flux, 0.99), pb = percentile(bassFlux, 0.99);
-  std::vector<double> novelty(n, 0);
-  for (size_t j = 0; j < n; ++j) {
-    if (pf > 0) novelty[j] += flux[j] / pf;
-    if (pb > 0) novelty[j] += 1.5 * bassFlux[j] / pb;
-  }
-  auto [beats, bpm] = trackBeats(novelty, hitFrames);
-  info.bpm = bpm;
-  info.kicks = snapTo(kicks, info.hits);
-  info.beats = snapTo(beats, info.hits);
+  // The parts only read the series: side by side they take the time of the longest.
+  auto spectrumPart = std::async(std::launch::async, [&] { return specText(*this); });
+  musicInfo found;
+  auto beatsPart = std::async(std::launch::async, [&] {
+    if (!info.silent) findBeats(*this, found);  // a silent track has no beats
+  });
+  info.levels = levelsText(*this, p98);
+  info.spec = spectrumPart.get();
+  beatsPart.get();
+  info.bpm = found.bpm;
+  info.beats = std::move(found.beats);
+  info.kicks = std::move(found.kicks);
+  info.hits = std::move(found.hits);
   return info;
 }
 

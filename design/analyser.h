@@ -20,18 +20,29 @@ inline constexpr int kHop = 240;          // samples per frame (10 ms)
 inline constexpr int kBins = kWindow / 2;
 inline constexpr int kBandCount = 16;
 
-// Streams blocks of samples into per-frame series. Not thread-safe: one task at a time.
+// One frame's transform: the linear magnitudes of the bins and their logarithms
+// (bins 1 … kBins − 1).
+struct frameSpectrum {
+  std::array<double, kBins> mag{}, L{};
+};
+
+// What one frame adds to the series.
+struct frameValues {
+  std::array<double, 4> lanes{};  // overall, bass, mid, treble
+  std::array<double, kBandCount> bands{};
+  double flux = 0, bassFlux = 0;
+};
+
+// Streams blocks of samples into per-frame series. Not thread-safe: one task at a time;
+// spectrum and values keep no state, so several threads may call them at once.
 struct musicAnalyser {
-  std::array<double, kWindow> ring{};  // the latest samples, oldest first
+  std::array<float, kWindow> ring{};   // the latest samples, oldest first
   std::array<double, kWindow> win{};   // periodic Hann window
-  std::array<double, kBins> prev{};    // previous frame's log magnitudes
-  std::array<double, kBins> prevLin{}; // previous frame's linear magnitudes
   std::array<std::vector<double>, 4> lv;  // overall, bass, mid, treble
   std::array<std::vector<double>, kBandCount> spec;
   std::vector<double> flux, bassFlux;
   std::array<int, kBandCount> specLo{}, specHi{};
   int bassLo = 2, bassHi = 6, midHi = 85, trebHi = 427;
-  bool first = true;
   int64_t samplesIn = 0;
 
   // Takes one block of at most kHop samples and makes one frame.
@@ -39,9 +50,15 @@ struct musicAnalyser {
   // Returns the analysis; the caller fills "path", "name", "ltc" and "marks".
   musicInfo result() const;
 
+  // The transform of one frame's kWindow samples, oldest first.
+  void spectrum(const float* window, frameSpectrum& out) const;
+  // The series values of a frame; prev is the frame before it, none for the first.
+  frameValues values(const frameSpectrum& cur, const frameSpectrum* prev) const;
+  // Appends one frame's values to the series.
+  void append(const frameValues& v);
+
  private:
-  void frame();
-  alignas(64) std::array<double, kWindow> re_{}, im_{};  // transform buffers
+  frameSpectrum last_, cur_;  // the previous frame's transform and this one's
 };
 
 musicAnalyser newMusicAnalyser();

@@ -1,4 +1,5 @@
 #include "design/analyser.h"
+#include "design/analyser_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,31 @@ TEST(Analyser, JsonMembersInOrder) {
   EXPECT_EQ(text->substr(text->find("\"hits\"")),
             R"("hits":[],"ltc":{"channel":1,"fps":25,"rate":25,"drop":false,"start":"10:00:00:00","frames":900000},)"
             R"("marks":[{"t":1.25,"name":"Drop"}],"silent":true})");
+}
+
+TEST(Analyser, PoolMakesExactlyTheSeriesOfPush) {
+  // Noise over the clicks, over several batches; blocks of uneven sizes end the frames
+  // at every offset, and the last one is short.
+  std::vector<float> s =
+      lavfi("aevalsrc=exprs='0.3*(random(0)-0.5)+exp(-40*mod(t\\,0.5))*0.8*sin(2*PI*80*t)':s=24000:d=25");
+  ASSERT_GT(s.size(), 24000u * 24);
+  const size_t sizes[] = {kHop, 100, kHop, kHop, 1, kHop - 1};
+  std::vector<std::span<const float>> blocks;
+  for (size_t i = 0, k = 0; i < s.size(); i += blocks.back().size(), ++k)
+    blocks.push_back(std::span<const float>(s).subspan(i, std::min(sizes[k % 6], s.size() - i)));
+  musicAnalyser want = newMusicAnalyser();
+  for (auto b : blocks) want.push(b);
+  for (int workers : {1, 3}) {
+    musicAnalyser got = newMusicAnalyser();
+    {
+      analyserPool pool(got, workers);
+      for (auto b : blocks) pool.push(b);
+      pool.finish();
+    }
+    EXPECT_EQ(got.samplesIn, want.samplesIn);
+    EXPECT_EQ(got.flux, want.flux) << workers;
+    EXPECT_EQ(got.bassFlux, want.bassFlux) << workers;
+    EXPECT_EQ(got.lv, want.lv) << workers;
+    EXPECT_EQ(got.spec, want.spec) << workers;
+  }
 }

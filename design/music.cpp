@@ -25,7 +25,7 @@
 #include "design/body.h"
 #include "design/fed_process.h"
 #include "design/folders.h"
-#include "design/ltc_reader.h"
+#include "design/music_decode.h"
 #include "design/stall_limit.h"
 #include "design/wav_markers.h"
 #include "media/probe.h"
@@ -39,8 +39,6 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kAnalysisLimit = 600s;
-constexpr size_t kReadBuffer = 64 << 10;
-constexpr size_t kBlockBytes = kHop * sizeof(float);  // 960 bytes, 10 ms at 24 kHz
 
 std::string fileName(const std::string& path) { return stdfs::path(path).filename().string(); }
 
@@ -74,34 +72,6 @@ void fromJSON(const core::json::Reader& r, openBody& b) { r("path", b.Path); }
 std::string musicFolder() {
   std::string designs = defaultDesignFolder();
   return designs.empty() ? "" : (stdfs::path(designs) / "Music").string();
-}
-
-pcmEnd pcmCmd(std::stop_token stop, const std::string& ffmpeg, const std::string& path, int channels, int rate,
-              const std::string& filter, double seconds, const std::function<void(int fd)>& reader) {
-  core::proc::Command cmd{{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-t", core::fmtNum(seconds), "-i",
-                           media::ffmpegInput(path), "-vn", "-sn", "-dn"}};
-  if (!filter.empty()) cmd.argv.insert(cmd.argv.end(), {"-af", filter});
-  cmd.argv.insert(cmd.argv.end(),
-                  {"-ac", std::to_string(channels), "-ar", std::to_string(rate), "-f", "f32le", "pipe:1"});
-  pcmEnd end{core::fail(""), {}};
-  core::proc::Io io;
-  io.reader = reader;
-  io.onStderr = [&](std::string_view s) { end.errors.append(s); };
-  end.exit = core::proc::run(cmd, std::move(io), stop);
-  return end;
-}
-
-core::Result<std::vector<float>> decodePCM(std::stop_token stop, const std::string& ffmpeg, const std::string& path,
-                                           int channels, int rate, const std::string& filter, double seconds) {
-  std::string bytes;
-  pcmCmd(stop, ffmpeg, path, channels, rate, filter, seconds, [&](int fd) {
-    char buf[kReadBuffer];
-    for (size_t n; (n = core::proc::readFull(fd, buf, sizeof buf)) > 0;) bytes.append(buf, n);
-  });
-  if (bytes.size() < sizeof(float)) return core::fail("no sound");
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
 }
 
 bool sameHash(const std::string& path, const std::string& digest) {
@@ -140,38 +110,10 @@ core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
   const std::stop_token stop = limitStop.get_token();
   const std::string name = fileName(path);
 
-  // Timecode in the first 20 s, left channel first; a failure only means none.
-  std::optional<ltcFound> ltc;
-  if (auto s = decodePCM(stop, a_.ffmpeg, path, 2, 48000, "", 20)) ltc = findLTC(*s, 2, 48000);
-
-  // The analysis runs on the reader task while ffmpeg decodes, holding only the series.
-  musicAnalyser an = newMusicAnalyser();
-  const std::string filter = ltc ? fmt::format("pan=mono|c0=c{}", 1 - ltc->channel) : "";
-  pcmEnd end = pcmCmd(stop, a_.ffmpeg, path, 1, kMusicRate, filter, 3600, [&](int fd) {
-    std::vector<char> buf(kReadBuffer);
-    size_t have = 0;
-    std::vector<float> block(kHop);
-    for (;;) {
-      if (stop.stop_requested()) return;
-      ssize_t n = ::read(fd, buf.data() + have, buf.size() - have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      have += size_t(n);
-      size_t at = 0;
-      for (; have - at >= kBlockBytes; at += kBlockBytes) {
-        std::memcpy(block.data(), buf.data() + at, kBlockBytes);
-        an.push(block);
-      }
-      std::memmove(buf.data(), buf.data() + at, have - at);
-      have -= at;
-    }
-    if (size_t whole = have / sizeof(float); whole > 0) {
-      std::memcpy(block.data(), buf.data(), whole * sizeof(float));
-      an.push(std::span<const float>(block.data(), whole));
-    }
-  });
+  const trackSound sound = decodeTrack(stop, a_.ffmpeg, path);
+  const pcmEnd& end = sound.end;
   const bool failed = !end.exit || !end.exit->ok();
-  if (an.flux.empty()) {
+  if (sound.an.flux.empty()) {
     if (failed) {
       std::string why = end.exit ? exitText(*end.exit) : end.exit.error().message;
       return core::failf("can't read the music {}: {}", name, plainPaths(lastLine(end.errors, why), path));
@@ -179,14 +121,14 @@ core::Result<musicInfo> musicLibrary::musicRead(const std::string& path) {
     return core::failf("{} has no sound in it", name);
   }
 
-  musicInfo info = an.result();
+  musicInfo info = sound.an.result();
   info.path = path;
   info.name = name;
-  info.ltc = ltc;
+  info.ltc = sound.ltc;
   if (core::asciiLower(stdfs::path(path).extension().string()) == ".wav") info.marks = wavMarkers(path);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   app::logf(app::kOk, "Designer: read the music {} ({:.1f} s, {:.1f} BPM, {} beats{}) in {}", name, info.dur, info.bpm,
-            info.beats.size(), ltc ? ", timecode from " + ltc->start : "",
+            info.beats.size(), info.ltc ? ", timecode from " + info.ltc->start : "",
             core::goDuration(std::round(took * 10) / 10));
   std::lock_guard lock(mu_);
   cache_[key] = info;

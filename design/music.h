@@ -24,23 +24,6 @@ inline constexpr uint64_t kMaxMusicBytes = uint64_t(2) << 30;  // 2 GiB
 // Returns the folder "Music" inside the designs folder.
 std::string musicFolder();
 
-// What a decoding ffmpeg left: its exit (or why it couldn't run) and its error output.
-struct pcmEnd {
-  core::Result<core::proc::Exit> exit;
-  std::string errors;
-};
-
-// Runs ffmpeg decoding at most seconds of path to channels of f32le samples at rate
-// (through filter when not empty); reader takes its standard output on a task of its
-// own while it runs. Killed when stop fires.
-pcmEnd pcmCmd(std::stop_token stop, const std::string& ffmpeg, const std::string& path, int channels, int rate,
-              const std::string& filter, double seconds, const std::function<void(int fd)>& reader);
-
-// Returns every sample pcmCmd gives, whatever ffmpeg's exit; fails with "no sound"
-// when less than one sample came.
-core::Result<std::vector<float>> decodePCM(std::stop_token stop, const std::string& ffmpeg, const std::string& path,
-                                           int channels, int rate, const std::string& filter, double seconds);
-
 // Returns whether the SHA-256 of the file at path is digest (hex); false when it can't be read.
 bool sameHash(const std::string& path, const std::string& digest);
 

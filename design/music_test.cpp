@@ -8,6 +8,7 @@
 
 #include "core/base64.h"
 #include "core/fs.h"
+#include "design/analyser.h"
 #include "media/test_util.h"
 
 using namespace design;
@@ -127,6 +128,41 @@ TEST_F(MusicTest, TimecodeChannelIsReadAndLeftOutOfTheAnalysis) {
     for (size_t i = 0; i < got.size(); ++i)
       worst = std::max(worst, std::abs(int(uint8_t(got[i])) - int(uint8_t(want[i]))));
     EXPECT_LE(worst, 1) << c.want;
+  }
+}
+
+// The analysis from the shared decode is exactly that of the track decoded on its own for
+// the analysis: mixed down without timecode, the other channel alone with it.
+TEST_F(MusicTest, AnalysisIsThatOfItsOwnDecode) {
+  const size_t n = 48000 * 25;  // over the 20 s of the timecode search
+  const std::vector<int16_t> music = lavfi(kicks(0.5, 25)), ltc = ltcTrack({"+0000", 0, 0, 0, 10, 0, 0, 0}, 25, n);
+  ASSERT_EQ(music.size(), n);
+  struct {
+    const char* name;
+    const std::vector<int16_t>& right;
+    const char* filter;  // the plain decode's
+  } cases[] = {{"plain.wav", music, ""}, {"timecode.wav", ltc, "pan=mono|c0=c0"}};
+  for (const auto& c : cases) {
+    std::vector<int16_t> stereo(2 * n);
+    for (size_t i = 0; i < n; ++i) stereo[2 * i] = music[i], stereo[2 * i + 1] = int16_t(c.right[i] / 2);
+    const std::string path = write(c.name, wavFile(stereo, 2));
+    auto info = lib.musicRead(path);
+    ASSERT_TRUE(info) << info.error().message;
+    EXPECT_EQ(bool(info->ltc), *c.filter != 0) << c.name;
+
+    std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-t", "3600", "-i", path, "-vn"};
+    if (*c.filter) argv.insert(argv.end(), {"-af", c.filter});
+    argv.insert(argv.end(), {"-ac", "1", "-ar", "24000", "-f", "f32le", "-"});
+    const std::string pcm = media::testing::runOut(argv);
+    musicAnalyser an = newMusicAnalyser();
+    for (size_t i = 0; i < pcm.size(); i += kHop * sizeof(float)) {
+      std::vector<float> block(std::min(pcm.size() - i, kHop * sizeof(float)) / sizeof(float));
+      std::memcpy(block.data(), pcm.data() + i, block.size() * sizeof(float));
+      an.push(block);
+    }
+    musicInfo want = an.result();
+    want.path = info->path, want.name = info->name, want.ltc = info->ltc, want.marks = info->marks;
+    EXPECT_EQ(*core::json::dump(toJSON(*info)), *core::json::dump(toJSON(want))) << c.name;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "core/fs.h"
 #include "core/text.h"
 #include "jobs/staged_files.h"
-#include "media/bg.h"
+#include "media/bg_scroll.h"
 #include "media/encode.h"
 #include "media/level.h"
 #include "media/ltc.h"
@@ -175,8 +175,9 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
     return false;
   }
   screens::Options opt = run.opt;
-  // The three detections decode the source each on their own: run side by side,
-  // they take the time of the longest; each line reports that detection's own time.
+  // Background and scroll come from one decode of the source, the level check from
+  // its own: run side by side, they take the time of the longer; each line reports
+  // the time of the run it came from.
   auto timed = [](auto detect) {
     return std::async(std::launch::async, [detect] {
       const auto t = clock::now();
@@ -184,17 +185,16 @@ bool renderFile(const std::string& ffmpeg, const std::string& ffmpegHap, const c
       return std::pair{std::move(r), secondsSince(t)};
     });
   };
-  auto bgRun = timed([&] { return media::DetectBackground(ffmpeg, *src); });
-  auto scRun = timed([&] { return media::DetectScroll(ffmpeg, *src); });
+  auto bgScRun = timed([&] { return media::DetectBackgroundAndScroll(ffmpeg, *src); });
   auto lvRun = timed([&] { return media::CheckLevel(ffmpeg, *src); });
 
-  auto bg = bgRun.get().first;
-  opt.Background = bg ? *bg : "";  // the encoder takes none as black
+  auto [bgSc, bgScSecs] = bgScRun.get();
+  opt.Background = bgSc.background ? *bgSc.background : "";  // the encoder takes none as black
   say("{}: {}x{} {}fps {:.2f}s, background {}", src->Name, src->Width, src->Height, core::goG(src->FPS, 3),
       src->Duration, opt.Background);
 
-  if (auto [sc, secs] = scRun.get(); sc) {
-    say("  content: {} (steady share {:.2f}, {:.1f}s)", sc->Describe(), sc->Share, secs);
+  if (const auto& sc = bgSc.scroll) {
+    say("  content: {} (steady share {:.2f}, {:.1f}s)", sc->Describe(), sc->Share, bgScSecs);
   }
   auto [lv, lvSecs] = lvRun.get();
   const bool misplaced = lv && lv->Checked && !lv->Level;

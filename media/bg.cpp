@@ -56,36 +56,39 @@ std::string borderCounts::colour() const {
   return fmt::format("#{:02X}{:02X}{:02X}", r, g, b);
 }
 
+void borderCounts::read(int fd) {
+  std::vector<uint8_t> frame(kBgFrameBytes);
+  while (core::proc::readFull(fd, frame.data(), frame.size()) == frame.size()) add(frame);
+}
+
+core::Result<std::string> borderCounts::detected() const {
+  if (empty()) return core::fail("could not read frames");
+  return colour();
+}
+
+std::vector<std::string> bgOutputArgs() {
+  return {"-t",
+          "120",
+          "-vf",
+          fmt::format("fps=2,scale={}:{}:flags=neighbor+accurate_rnd+full_chroma_int+full_chroma_inp:"
+                      "out_color_matrix=bt601:out_range=tv,format=yuv444p",
+                      kBgW, kBgH),
+          "-frames:v",
+          "60",
+          "-f",
+          "rawvideo"};
+}
+
 core::Result<std::string> DetectBackground(const std::string& ffmpeg, const VideoInfo& v) {
-  std::vector<std::string> argv{
-      ffmpeg,
-      "-hide_banner",
-      "-nostdin",
-      "-v",
-      "error",
-      "-i",
-      ffmpegInput(v.Path),
-      "-t",
-      "120",
-      "-vf",
-      fmt::format("fps=2,scale={}:{}:flags=neighbor+accurate_rnd+full_chroma_int+full_chroma_inp:"
-                  "out_color_matrix=bt601:out_range=tv,format=yuv444p",
-                  kBgW, kBgH),
-      "-frames:v",
-      "60",
-      "-f",
-      "rawvideo",
-      "pipe:1"};
+  std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path)};
+  const auto out = bgOutputArgs();
+  argv.insert(argv.end(), out.begin(), out.end());
+  argv.push_back("pipe:1");
   borderCounts counts;
-  auto reader = [&](int fd) {
-    std::vector<uint8_t> frame(kBgFrameBytes);
-    while (core::proc::readFull(fd, frame.data(), frame.size()) == frame.size()) counts.add(frame);
-  };
   // The exit status is not looked at: whatever frames came are counted.
-  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
+  auto r = core::proc::run({argv}, {.reader = [&](int fd) { counts.read(fd); }, .onStderr = [](std::string_view) {}});
   if (!r) return std::unexpected(r.error());
-  if (counts.empty()) return core::fail("could not read frames");
-  return counts.colour();
+  return counts.detected();
 }
 
 }  // namespace media

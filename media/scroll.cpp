@@ -123,38 +123,40 @@ ScrollInfo judgeScroll(const std::vector<std::vector<uint8_t>>& kept, int w, int
   return out;
 }
 
-core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo& v) {
+core::Result<scrollFrames> scrollFrames::of(const VideoInfo& v) {
   if (v.Width < 16 || v.Height <= 0) return core::fail("no picture");
-  const double rate = v.FPS > 0 ? v.FPS : 25;
-  const int stride = scrollStride(v.FPS);
-  int w = static_cast<int>(std::min<int64_t>(v.Width, 960));
-  w -= w % 2;
-  std::vector<std::string> argv{ffmpeg,
-                                "-hide_banner",
-                                "-nostdin",
-                                "-v",
-                                "error",
-                                "-i",
-                                ffmpegInput(v.Path),
-                                "-t",
-                                "60",
-                                "-an",
-                                "-vf",
-                                fmt::format("scale={}:{}:flags=area,format=gray", w, kScrollRows),
-                                "-f",
-                                "rawvideo",
-                                "pipe:1"};
-  std::vector<std::vector<uint8_t>> kept;
-  auto reader = [&](int fd) {
-    const size_t bytes = size_t(w) * kScrollRows;
-    std::vector<uint8_t> frame(bytes);
-    for (int64_t n = 0; core::proc::readFull(fd, frame.data(), bytes) == bytes; ++n)
-      if (n % stride == 0) kept.push_back(frame);
-  };
+  scrollFrames f;
+  f.rate_ = v.FPS > 0 ? v.FPS : 25;
+  f.stride_ = scrollStride(v.FPS);
+  f.w_ = static_cast<int>(std::min<int64_t>(v.Width, 960));
+  f.w_ -= f.w_ % 2;
+  f.srcWidth_ = static_cast<int>(v.Width);
+  return f;
+}
+
+std::vector<std::string> scrollFrames::outputArgs() const {
+  return {"-t", "60",      "-an", "-vf", fmt::format("scale={}:{}:flags=area,format=gray", w_, kScrollRows),
+          "-f", "rawvideo"};
+}
+
+void scrollFrames::read(int fd) {
+  const size_t bytes = size_t(w_) * kScrollRows;
+  std::vector<uint8_t> frame(bytes);
+  for (int64_t n = 0; core::proc::readFull(fd, frame.data(), bytes) == bytes; ++n)
+    if (n % stride_ == 0) kept_.push_back(frame);
+}
+
+core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo& v) {
+  auto frames = scrollFrames::of(v);
+  if (!frames) return std::unexpected(frames.error());
+  std::vector<std::string> argv{ffmpeg, "-hide_banner", "-nostdin", "-v", "error", "-i", ffmpegInput(v.Path)};
+  const auto out = frames->outputArgs();
+  argv.insert(argv.end(), out.begin(), out.end());
+  argv.push_back("pipe:1");
   // The exit status is not looked at: a short or broken source keeps fewer frames.
-  auto r = core::proc::run({argv}, {.reader = reader, .onStderr = [](std::string_view) {}});
+  auto r = core::proc::run({argv}, {.reader = [&](int fd) { frames->read(fd); }, .onStderr = [](std::string_view) {}});
   if (!r) return std::unexpected(r.error());
-  return judgeScroll(kept, w, stride, rate, static_cast<int>(v.Width));
+  return frames->result();
 }
 
 std::string ScrollInfo::Describe() const {

@@ -46,6 +46,24 @@ int scrollStride(double fps);
 // pixels wide, kept every stride frames at rate frames a second.
 ScrollInfo judgeScroll(const std::vector<std::vector<uint8_t>>& kept, int w, int stride, double rate, int srcWidth);
 
+// Scroll detection of one source: the output options of its ffmpeg, the thumbnails
+// it keeps and the verdict on them.
+class scrollFrames {
+ public:
+  // Fails with "no picture" when v is narrower than 16 pixels or has no height.
+  static core::Result<scrollFrames> of(const VideoInfo& v);
+  // The output options before the output: grey thumbnails of the first 60 seconds.
+  std::vector<std::string> outputArgs() const;
+  // Keeps every stride-th thumbnail read from fd until a short read.
+  void read(int fd);
+  ScrollInfo result() const { return judgeScroll(kept_, w_, stride_, rate_, srcWidth_); }
+
+ private:
+  int w_ = 0, stride_ = 1, srcWidth_ = 0;
+  double rate_ = 25;
+  std::vector<std::vector<uint8_t>> kept_;
+};
+
 // Detects scrolling in the first 60 seconds of v.
 core::Result<ScrollInfo> DetectScroll(const std::string& ffmpeg, const VideoInfo& v);
 
