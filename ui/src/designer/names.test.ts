@@ -3,7 +3,7 @@ import { test } from "node:test";
 import { normalizeDoc, rescaleDesign } from "./doc";
 import { parseNamesFile, type XmlElement, type XmlParse } from "./namesfile";
 import {
-  itemsInRange, namesClipSeconds, namesOffset, namesSpeedText, namesStrip, namesWindow, sliderToSpeed, speedToSlider,
+  itemsInRange, namesBuildRefusal, namesChunks, namesClipSeconds, namesRefusals, namesOffset, namesSpeedText, namesStrip, namesWindow, sliderToSpeed, speedToSlider,
   type NamesMeasure,
 } from "./namesstrip";
 
@@ -122,4 +122,19 @@ test("rescaling keeps the names speed within what the server takes", () => {
     rescaleDesign(doc, to);
     assert.equal(doc.names.speed, want, `${speed} px/s from ${from} to ${to}`);
   }
+});
+
+test("the names build's refusals, and the strip sent in pieces of 8192 px", () => {
+  const cases: [string, object[], string, string][] = [
+    ["a visible video", [{ type: "video", path: "/v.mp4", w: 5, h: 5 }, { type: "text", text: "x" }], "Ann", namesRefusals.video],
+    ["no text layer", [{ type: "shape", w: 5, h: 5 }], "Ann", namesRefusals.style],
+    ["no names", [{ type: "text", text: "x" }], " \n ", namesRefusals.names],
+    ["a hidden video", [{ type: "video", path: "/v.mp4", w: 5, h: 5, hidden: true }, { type: "text", text: "x" }], "Ann", ""],
+  ];
+  for (const [what, layers, text, refusal] of cases) {
+    const doc = normalizeDoc({ mode: "names", names: { text }, layers });
+    assert.equal(namesBuildRefusal(doc, namesStrip(doc, measure)), refusal, what);
+  }
+  assert.deepEqual(namesChunks(20000), [[0, 8192], [8192, 8192], [16384, 3616]]);
+  assert.deepEqual(namesChunks(8192), [[0, 8192]]);
 });

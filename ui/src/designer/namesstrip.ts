@@ -157,3 +157,23 @@ export function namesSpeedText(strip: NamesStrip, speed: number, H: number, wind
 
 /** The speeds the server takes. */
 export const namesSpeedRange = [5, 2000] as const;
+
+export const namesRefusals = {
+  video: "A names scroller can’t have a video in it. Hide or delete the video layer, or pick another way to build.",
+  style: "Add a text layer first: the names copy its font, size and colour.",
+  names: "Add some names first, one per line, or load a file of them.",
+};
+
+/** Why the design can't be built as names, or "" when it can. */
+export function namesBuildRefusal(doc: DesignDoc, strip: NamesStrip): string {
+  if (doc.layers.some((l) => l.type === "video" && !l.hidden)) return namesRefusals.video;
+  if (!strip.style) return namesRefusals.style;
+  return strip.buildable ? "" : namesRefusals.names;
+}
+
+/** The strip's columns in pieces of at most 8192 px, left to right. */
+export function namesChunks(length: number): [x: number, w: number][] {
+  const out: [number, number][] = [];
+  for (let x = 0; x < length; x += 8192) out.push([x, Math.min(8192, length - x)]);
+  return out;
+}
