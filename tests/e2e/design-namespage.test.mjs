@@ -35,6 +35,13 @@ describe('the names scroller page', { concurrency: true, timeout: 180000 }, () =
       assert.equal(await page.locator('#dNamesCount').textContent(), 'No names yet');
       await typeNames(page, ['Ann', 'Bob', 'Cy']);
       assert.equal(await page.locator('#dNamesCount').textContent(), '3 names');
+      // The true-size strip scrolls the names across: a white name reaches the strip's left half.
+      await page.waitForFunction(() => {
+        const c = document.querySelector('#dStrip');
+        const px = c.getContext('2d').getImageData(0, 0, c.width / 2, c.height).data;
+        for (let i = 0; i < px.length; i += 4) if (px[i] > 240 && px[i + 1] > 240 && px[i + 2] > 240) return true;
+        return false;
+      }, null, { timeout: 120000 });
       assert.match(await page.locator('#dNamesSpeedText').textContent(), /^150 px\/s at 80 px high · each name is on the 13408 px ribbon for 89 s · the clip is \d+ s \(\d+ px of names\)$/);
       await page.locator('#dNamesBuild').click();
       const folder = path.join(dirs.docs, 'Lumastrider Designs', 'Crew');
