@@ -53,6 +53,27 @@ describe('the names scroller page', { concurrency: true, timeout: 180000 }, () =
       assert.equal(await page.locator('#banner').isHidden(), true);
     })));
 
+  test('Stop during a names build leaves no clip and no banner', () =>
+    withApp(({ browser, page: url, dirs }) => withPage(browser, 'names stop', async (page) => {
+      await openWithDesign(page, url, design);
+      const list = path.join(dirs.home, 'many.txt');
+      fs.writeFileSync(list, Array.from({ length: 400 }, (_, i) => `Volunteer number ${i + 1}`).join('\n'));
+      const chooser = page.waitForEvent('filechooser');
+      await page.locator('#dNamesLoad').click();
+      await (await chooser).setFiles(list);
+      await page.locator('#dNamesCount', { hasText: '400 names' }).waitFor();
+      await page.locator('#dNamesBuild').click();
+      await page.locator('#dNamesStop').click();
+      await page.locator('#dNamesBuild', { hasText: 'Build names scroller' }).waitFor({ timeout: 120000 });
+      await page.waitForFunction(() => document.querySelector('#dNamesBuild').disabled === false);
+      assert.equal(await page.locator('#dNamesStop').isHidden(), true);
+      assert.equal(await page.locator('#banner').isHidden(), true);
+      const folder = path.join(dirs.docs, 'Lumastrider Designs', 'Crew');
+      const left = fs.existsSync(folder) ? fs.readdirSync(folder).filter((f) => f.endsWith('.mov')) : [];
+      assert.deepEqual(left, []);
+      assert.equal(await page.evaluate(() => document.body.classList.contains('designing')), true, 'the page stays in the designer');
+    })));
+
   test('names load from a CSV with its header; a list already there asks first; bad XML is refused', () =>
     withApp(({ browser, page: url, dirs }) => withPage(browser, 'names files', async (page) => {
       await openWithDesign(page, url, design);

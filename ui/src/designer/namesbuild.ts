@@ -34,20 +34,34 @@ function chunkPictures(doc: DesignDoc, strip: NamesStrip, t: number): string[] {
   });
 }
 
-/** Asks the server to stop the names build. */
-export function stopNamesBuild(): Promise<unknown> {
-  return apiCall("design/names/cancel");
+let stopAsked = false;
+
+function postCancel(): void {
+  apiCall("design/names/cancel").catch(() => undefined);
+}
+
+/**
+ * Stops the names build. Stop may come before the server has begun, so the build checks the
+ * flag before posting and the progress poll asks again once the server reports it running.
+ */
+export function stopNamesBuild(): void {
+  stopAsked = true;
+  postCancel();
 }
 
 /** Builds the names scroller; a refusal or a server error throws, a stopped build ends quietly. */
 export async function namesBuild(doc: DesignDoc, strip: NamesStrip, run: NamesRun): Promise<void> {
   const refusal = namesBuildRefusal(doc, strip);
   if (refusal) throw new Error(refusal);
+  stopAsked = false;
   const chunks = chunkPictures(doc, strip, run.t);
   const background = backgroundPicture(doc, run.window);
+  if (stopAsked) return;
   const poll = setInterval(() => {
     apiCall("design/names/progress").then((p) => {
-      if (p.running) run.progress(`Building… ${Math.floor(p.done * 100)}%`);
+      if (!p.running) return;
+      if (stopAsked) postCancel();
+      else run.progress(`Building… ${Math.floor(p.done * 100)}%`);
     }, () => undefined);
   }, 1000);
   try {

@@ -155,7 +155,7 @@ export function namesPanel(): HTMLElement {
   build.addEventListener("click", () => void busyButton(build, "Building…", runBuild));
   stop.addEventListener("click", () => {
     stop.disabled = true;
-    void stopNamesBuild().catch(() => undefined);
+    stopNamesBuild();
   });
   // Every commit redraws: the strip is laid out again at its next use.
   onRedraw(() => { strip = null; });
