@@ -8,6 +8,7 @@ import { describe, test } from 'node:test';
 import { typeInto, withPage } from './browser.mjs';
 import { openWithDesign } from './lib/designer.mjs';
 import { withApp } from './lib/inpage.mjs';
+import { makePNG } from './lib/png.mjs';
 
 const design = {
   name: 'Match', w: 1340, h: 80, bg: '#000000',
@@ -25,10 +26,20 @@ describe('brand kits and templates', { concurrency: true, timeout: 120000 }, () 
       await page.locator('#dKitEditor h3', { hasText: 'New brand kit' }).waitFor();
       await page.locator('#dKitName').click();
       await page.keyboard.type('Acme');
+      const crest = path.join(dirs.home, 'Crest.png');
+      fs.writeFileSync(crest, makePNG(1280, 640, () => [200, 0, 0, 255]));
+      const logoChooser = page.waitForEvent('filechooser');
+      await page.locator('#dKitEditor').getByRole('button', { name: '+ Logos…' }).click();
+      await (await logoChooser).setFiles(crest);
+      await page.locator('#dKitEditor img[alt=Crest]').waitFor();
       await page.locator('#dKitSave').click();
       await page.locator('#dKitUse').waitFor();
       assert.equal(await page.locator('#dKit').inputValue(), 'Acme');
       assert.deepEqual(fs.readdirSync(folder), ['Acme.lskit.json']);
+      const kept = JSON.parse(fs.readFileSync(path.join(folder, 'Acme.lskit.json'), 'utf8'));
+      assert.deepEqual(kept.logos.map((l) => [l.name, l.w, l.h, l.src.slice(0, 22)]), [['Crest', 640, 320, 'data:image/png;base64,']]);
+      await page.locator('#dKitItems').getByRole('button', { name: 'Add Crest' }).click();
+      await page.waitForFunction(() => JSON.parse(localStorage.getItem('mosaicor.design')).layers.some((l) => l.type === 'image' && l.h === 67));
 
       await page.locator('#dKitEdit').click();
       await page.locator('#dKitEditor h3', { hasText: 'Edit brand kit' }).waitFor();

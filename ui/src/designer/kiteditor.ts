@@ -55,7 +55,7 @@ function decode(file: File): Promise<HTMLImageElement> {
     const img = new Image();
     const url = URL.createObjectURL(file);
     img.onload = () => resolve(img);
-    img.onerror = () => reject(new Error("it isn’t a picture this app can read"));
+    img.onerror = () => reject(new Error("it isn’t a picture the browser can show"));
     img.src = url;
   });
 }
@@ -66,7 +66,9 @@ async function logoFrom(file: File): Promise<KitLogo> {
   const k = kitLogoScale(img.naturalWidth || 320, img.naturalHeight || 320, svg);
   const [w, h] = [Math.max(1, Math.round((img.naturalWidth || 320) * k)), Math.max(1, Math.round((img.naturalHeight || 320) * k))];
   const canvas = el("canvas", { width: w, height: h });
-  canvas.getContext("2d")!.drawImage(img, 0, 0, w, h);
+  const ctx = canvas.getContext("2d")!;
+  ctx.imageSmoothingQuality = "high";
+  ctx.drawImage(img, 0, 0, w, h);
   URL.revokeObjectURL(img.src);
   return { name: file.name.replace(/\.[^.]*$/, ""), src: canvas.toDataURL("image/png"), w, h };
 }
