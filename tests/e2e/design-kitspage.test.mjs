@@ -73,6 +73,11 @@ describe('brand kits and templates', { concurrency: true, timeout: 120000 }, () 
       await page.locator('#dKit').selectOption('+open');
       await (await again).setFiles(bad);
       await page.locator('#bannerText', { hasText: 'Couldn’t open other.json: it isn’t a Lumastrider brand kit' }).waitFor();
+
+      await page.locator('#dKit').selectOption('+new');
+      await page.locator('#dKitTake').click();
+      assert.deepEqual(await page.locator('#dKitName').inputValue(), 'Match');
+      assert.deepEqual([await page.locator('#dKitRole-bg').inputValue(), await page.locator('#dKitRole-text').inputValue()], ['#0a1f44', '#ffffff']);
     })));
 
   test('eight template cards; Use this on Goal! makes the new design', () =>

@@ -9,6 +9,7 @@ import { foundFonts, hasFont } from "./fonts";
 import { kitFileName, kitLogoScale, kitNamed, kitRoles, normalizeKit, takeFromDesign, type BrandKit, type KitLogo } from "./kit";
 import { chooseKit, chosenKit, kits, readKits } from "./kits";
 import { registerKeptFonts } from "./keptfonts";
+import { pictureOf } from "./pictures";
 
 const maxFontBytes = 4_000_000;
 
@@ -153,7 +154,10 @@ function draw(): void {
   take.addEventListener("click", () => {
     draft.name = name.value;
     const typed = draft.name;
-    draft = takeFromDesign(draft, editor.doc, () => null);
+    draft = takeFromDesign(draft, editor.doc, (src) => {
+      const img = pictureOf(src);
+      return img ? { w: img.naturalWidth, h: img.naturalHeight } : null;
+    });
     if (typed.trim()) draft.name = typed;
     else if (editor.doc.name.trim() === "" || editor.doc.name === "New design") draft.name = "";
     draw();
