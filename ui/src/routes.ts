@@ -376,6 +376,22 @@ export interface MusicInfo {
   silent?: boolean;
 }
 
+/** A names scroller to build: the strip in PNG pieces, the background picture, the window and speed. */
+export interface NamesRequest {
+  name: string;
+  folder: string;
+  design: string;
+  names: string[];
+  chunks: string[];
+  background: string;
+  window: number;
+  speed: number;
+  loop: boolean;
+}
+
+/** A kit as the page keeps it; the program stores it without looking inside. */
+export type StoredKit = Record<string, unknown>;
+
 /** One entry per route: the body it takes and the answer it gives. */
 export interface Routes {
   info: { req: NoBody; answer: Info };
@@ -431,6 +447,13 @@ export interface Routes {
   "playout/report": { req: OutputReport; answer: Ok };
 
   "design/audio/open": { req: { path: string }; answer: MusicInfo };
+  "design/names": { req: NamesRequest; answer: ProbeAnswer };
+  "design/names/progress": { req: NoBody; answer: { running: boolean; done: number } };
+  "design/names/cancel": { req: NoBody; answer: NoBody };
+
+  kits: { req: NoBody; answer: { folder: string; kits: StoredKit[] } };
+  "kits/save": { req: { kit: StoredKit; was: string }; answer: { file: string; ok: true } };
+  "kits/delete": { req: { name: string }; answer: Ok };
 }
 
 /** The GET routes that answer with bytes (an image, a file), and the query each takes. */

@@ -4,6 +4,7 @@
 import { el, replace } from "../dom";
 import { buildLabel, lengthChoices, shownControls } from "./controls";
 import { editor, onRebuild, redraw, touch } from "./editor";
+import { namesPanel, refreshNames } from "./namespanel";
 import { setFromSlider, setLoop, snapMoves, speedSlider, speedText } from "./scroll";
 import type { BuildMode, Direction } from "./types";
 
@@ -43,6 +44,7 @@ export function refreshBuild(): void {
   dirRow.hidden = speedRow.hidden = seamlessRow.hidden = !shown.scroll;
   loopRow.hidden = !shown.length;
   build.textContent = buildLabel(doc);
+  refreshNames();
 }
 
 // These edits take no undo snapshot of their own: the next one includes them.
@@ -81,5 +83,5 @@ export function buildPanel(): HTMLElement {
   return el("section", { class: "card d-build" },
     el("h3", { text: "Build" }),
     el("label", { class: "d-field" }, "Build as", mode),
-    dirRow, loopRow, seamlessRow, speedRow, build, note);
+    namesPanel(), dirRow, loopRow, seamlessRow, speedRow, build, note);
 }

@@ -4,6 +4,7 @@
 import { fxTypes } from "./fxtypes";
 import { normalizeFill } from "./fill";
 import { normalizeLayer } from "./layer";
+import { namesSpeedRange } from "./namesstrip";
 import type { DesignDoc, DesignFx, KeptFont, Marker } from "./types";
 import { bool, clamp, colour, finite, isObj, num, numIn, obj, oneOf, str } from "./values";
 
@@ -175,7 +176,8 @@ export function rescaleDesign(doc: DesignDoc, H: number): void {
     l.rep.gap = Math.round(l.rep.gap * k);
   }
   doc.names.gap = Math.round(doc.names.gap * k);
-  doc.names.speed = Math.round(doc.names.speed * k);
+  // The server takes names speeds within a range only, so a rescale keeps the speed inside it.
+  doc.names.speed = clamp(Math.round(doc.names.speed * k), ...namesSpeedRange);
   doc.h = H;
 }
 

@@ -7,6 +7,7 @@ import { designFps, previewFrame, timeText } from "./clock";
 import { drawTileFrame, stripWidth } from "./compose";
 import { hasOwnScroll, isAnimated } from "./controls";
 import { editor } from "./editor";
+import { drawNamesPreview, namesPreviewing } from "./namespreview";
 import { scrollOffset } from "./scroll";
 import { refreshStage } from "./stage";
 import { clipTimecode } from "./timecode";
@@ -68,7 +69,8 @@ function drawFrame(): void {
     strip.style.width = `${width}px`;
   }
   const ctx = strip.getContext("2d")!;
-  for (let x = 0; x < width; x += doc.w) ctx.drawImage(tile, x, 0);
+  if (namesPreviewing()) drawNamesPreview(ctx, width, t);
+  else for (let x = 0; x < width; x += doc.w) ctx.drawImage(tile, x, 0);
   if (animated) refreshStage();
   bar.hidden = !moves();
   scrub.max = String(doc.loop);
@@ -80,7 +82,7 @@ function drawFrame(): void {
 function loop(): void {
   frameRequest = 0;
   drawFrame();
-  if (moves() && editor.clock.playing && shown()) frameRequest = requestAnimationFrame(loop);
+  if (((moves() && editor.clock.playing) || namesPreviewing()) && shown()) frameRequest = requestAnimationFrame(loop);
 }
 
 /** Plays from a little before t, so what starts there is seen. */

@@ -10,6 +10,9 @@ import { docBar } from "../designer/docbar";
 import { editor, loadStored, onRebuild, onRedraw, rebuild, redraw, stepHistory } from "../designer/editor";
 import { fileBar } from "../designer/filebar";
 import { fxPanel } from "../designer/fxeditor";
+import { kitBar } from "../designer/kitbar";
+import { kitEditor } from "../designer/kiteditor";
+import { templateParts } from "../designer/templatespanel";
 import { onKeptFontLoaded } from "../designer/keptfonts";
 import { musicPanel } from "../designer/musicpanel";
 import { drawMusicStrip, musicStrip } from "../designer/musicstrip";
@@ -75,8 +78,10 @@ export const designer: Section = {
         ? "Design one tile. It’s repeated along every screen, then built as a still or scrolling ribbon."
         : "Design the venue’s whole ribbons, end to end. Each ribbon is built as its own file, still or scrolling from one into the next.";
     });
+    const [templatesButton, templateList] = templateParts();
     host.append(
-      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), ...stageParts(), ...previewParts(shown), musicStrip()),
+      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), kitBar(templatesButton), kitEditor(), templateList,
+        ...stageParts(), ...previewParts(shown), musicStrip()),
       el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar()),
       animationCard(), fxPanel(), musicPanel(),
       buildPanel());
