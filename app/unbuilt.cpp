@@ -16,9 +16,9 @@ struct unbuiltRoute {
 
 constexpr unbuiltRoute kUnbuiltRoutes[] = {
     // Online services
-    {"/api/support/preview", false}, {"/api/support/send", false},      {"/api/support/save", false},
-    {"/api/approval/send", false},   {"/api/approval/progress", false}, {"/api/approval/cancel", false},
-    {"/api/approval/list", false},   {"/api/approval/pick", false},     {"/api/approval/mail", false},
+    {"/api/support/preview", false},
+    {"/api/support/send", false},
+    {"/api/support/save", false},
 };
 
 constexpr std::string_view kUnbuilt = "this part of Lumastrider isn't built yet";

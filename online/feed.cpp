@@ -1,7 +1,5 @@
 #include "online/feed.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include "online/offer.h"
 #include "online/server.h"
 #include "online/update.h"
+#include "online/words.h"
 #include "screens/screens.h"
 #include "screens/venuefeed.h"
 #include "screens/venuemerge.h"
@@ -128,12 +127,6 @@ struct okReply {
   bool Ok = false;
 };
 void fromJSON(const core::json::Reader& r, okReply& o) { r("ok", o.Ok); }
-
-std::string hostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
 
 }  // namespace
 

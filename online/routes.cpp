@@ -2,6 +2,7 @@
 
 #include "app/window.h"
 #include "core/text.h"
+#include "online/approval_routes.h"
 #include "online/feed.h"
 #include "online/update.h"
 
@@ -28,6 +29,7 @@ void addOnlineRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/suggest", app::withBody(a, [](const std::string& body) { return suggest(body); }));
   routes.handle("/api/update/install",
                 app::api(a, [&a](const app::Request&) { return installNow(a, app::mainWindow(a).exists()); }));
+  addApprovalRoutes(routes, a);
 }
 
 }  // namespace online

@@ -49,9 +49,9 @@ export function publicKey() {
 
 // What the service answers; set by the test through "/_fake/set".
 // feed: the "/api/feed" reply {venues, update}; suggest: the "/api/suggest" reply;
-// file: the "/api/update/file" body as Base64; replies: per other path (the approval and
-// support routes), the JSON it answers; fail: per path, one of {status, body} (a status
-// with a text body), {notJson: true}, {delayMs}, {overCap: bytes}, {trickleMs} (the update
+// file: the "/api/update/file" body as Base64; replies: per other path without its
+// query (the approval and support routes), the JSON it answers; fail: per path, one of
+// {status, body} (a status with a text body), {notJson: true}, {delayMs}, {overCap: bytes}, {trickleMs} (the update
 // file's first half, then the rest that much later).
 const state = { feed: {}, suggest: { ok: true }, file: '', replies: {}, fail: {} };
 const requests = [];
@@ -61,7 +61,8 @@ function send(res, status, body, type = 'application/json') {
   res.end(body);
 }
 
-async function answer(req, res, body) {
+async function answer(req, res, raw) {
+  const body = raw.toString();
   const url = req.url ?? '';
   if (url === '/_fake/set') {
     Object.assign(state, JSON.parse(body));
@@ -73,11 +74,16 @@ async function answer(req, res, body) {
     send(res, 200, '{}');
     return servers.get(port)?.close();
   }
-  let json;
-  try { json = JSON.parse(body); } catch { json = body; }
-  requests.push({ path: url, port: req.socket.localPort, headers: req.headers, body: json });
+  const route = url.split('?')[0];
+  const record = { path: route, url, method: req.method, port: req.socket.localPort, headers: req.headers };
+  if (req.method === 'PUT') {
+    record.bytes = raw.toString('base64');  // an approval preview, checked by the test
+  } else {
+    try { record.body = JSON.parse(body); } catch { record.body = body; }
+  }
+  requests.push(record);
 
-  const fail = state.fail[url];
+  const fail = state.fail[route];
   if (fail?.delayMs) await new Promise((r) => setTimeout(r, fail.delayMs));
   if (fail?.status) return send(res, fail.status, fail.body ?? '', 'text/plain');
   if (fail?.notJson) return send(res, 200, 'this is not JSON', 'text/plain');
@@ -94,8 +100,8 @@ async function answer(req, res, body) {
     await new Promise((r) => setTimeout(r, fail.trickleMs));
     return res.end(file.subarray(file.length >> 1));
   }
-  if (url in state.replies) return send(res, 200, JSON.stringify(state.replies[url]));
-  return send(res, 404, JSON.stringify({ error: `no route ${url}` }));
+  if (route in state.replies) return send(res, 200, JSON.stringify(state.replies[route]));
+  return send(res, 404, JSON.stringify({ error: `no route ${route}` }));
 }
 
 const servers = new Map();
@@ -104,7 +110,7 @@ function serve(port) {
   const server = http.createServer((req, res) => {
     const parts = [];
     req.on('data', (d) => parts.push(d));
-    req.on('end', () => answer(req, res, Buffer.concat(parts).toString()).catch((e) => send(res, 500, String(e))));
+    req.on('end', () => answer(req, res, Buffer.concat(parts)).catch((e) => send(res, 500, String(e))));
   });
   servers.set(port, server);
   return new Promise((resolve, reject) => {
@@ -122,7 +128,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
 
 // Starts the fake inside ns; resolves an object to steer it:
 // set(state) merges into what it answers, requests(path) the requests it received
-// (optionally only those to path), close(port) stops one base listening.
+// (optionally only those to path, without the query; a PUT's body as Base64 in "bytes"), close(port) stops one base listening.
 export async function startFakeService(ns) {
   const child = ns.spawn(process.execPath, [fileURLToPath(import.meta.url)], { stdio: ['ignore', 'pipe', 'inherit'] });
   await new Promise((resolve, reject) => {
