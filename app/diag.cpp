@@ -111,6 +111,11 @@ std::pair<std::vector<logLine>, int64_t> Log::since(int64_t since) const {
   return {std::vector<logLine>(first, ring_.end()), seq_};
 }
 
+std::vector<logLine> Log::all() const {
+  std::lock_guard lock(mu_);
+  return {ring_.begin(), ring_.end()};
+}
+
 Log& theLog() {
   // Never destroyed: tasks may still log while the process exits.
   static Log* log = new Log;

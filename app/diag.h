@@ -81,6 +81,8 @@ class Log {
   void attach(LogFile file);
   // Returns the lines numbered above since (at most the newest 1000) and the last number.
   std::pair<std::vector<logLine>, int64_t> since(int64_t since) const;
+  // Returns every line the ring holds, oldest first.
+  std::vector<logLine> all() const;
 
  private:
   mutable std::mutex mu_;

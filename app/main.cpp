@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   app::atExit(app::removeInstanceFile);
   app::atExit(app::removeRedirectFile);
 
-  // Every subsystem's routes, then the stubs of the ones not built yet.
+  // Every subsystem's routes.
   app::Routes routes;
   app::addAppRoutes(routes, *a, serverURL);
   screens::addScreensRoutes(routes, *a);
@@ -172,7 +172,6 @@ int main(int argc, char** argv) {
   app::atExit([player] { player->quit(); });
   playout::addPlayoutRoutes(routes, *a, *player);
   online::addOnlineRoutes(routes, *a);
-  app::addUnbuiltRoutes(routes, *a);
   server.setRoutes(std::move(routes));
 
   // The start lines.

@@ -1,4 +1,4 @@
-// The routes of the application core, and the stubs of the subsystems not built yet.
+// The routes of the application core.
 #pragma once
 
 #include <string>
@@ -12,9 +12,5 @@ namespace app {
 // "/api/open-link", "/api/feed", "/api/prefs" and "/api/reveal". serverURL is "http://"
 // + the listener's address.
 void addAppRoutes(Routes& routes, app& a, const std::string& serverURL);
-
-// Registers every route of the unbuilt-routes table (unbuilt.cpp); each answers the
-// error "this part of Lumastrider isn't built yet" behind the same checks. Called last.
-void addUnbuiltRoutes(Routes& routes, app& a);
 
 }  // namespace app

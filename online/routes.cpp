@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "online/approval_routes.h"
 #include "online/feed.h"
+#include "online/support.h"
 #include "online/update.h"
 
 namespace online {
@@ -30,6 +31,7 @@ void addOnlineRoutes(app::Routes& routes, app::app& a) {
   routes.handle("/api/update/install",
                 app::api(a, [&a](const app::Request&) { return installNow(a, app::mainWindow(a).exists()); }));
   addApprovalRoutes(routes, a);
+  addSupportRoutes(routes, a);
 }
 
 }  // namespace online

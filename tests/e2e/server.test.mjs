@@ -77,18 +77,6 @@ describe('local API server', () => {
     assert.equal(wrongHeader.status, 403);
   });
 
-  test('routes of parts not built yet answer their error as JSON', async () => {
-    for (const r of ['/api/approval/list', '/api/support/preview', '/api/support/send']) {
-      const res = await app.api(r);
-      assert.equal(res.status, 400, r);
-      assert.equal(res.headers['content-type'], 'application/json');
-      assert.equal(res.headers['cache-control'], 'no-store');
-      assert.deepEqual(res.json, { error: "this part of Lumastrider isn't built yet" });
-    }
-    const log = await app.api('/api/log', { since: 0 });
-    assert.ok(log.json.lines.some((l) => l.k === 'err' && l.s === "approval/list: this part of Lumastrider isn't built yet"));
-  });
-
   test('/api/info, the page and unknown paths', async () => {
     const info = await app.api('/api/info');
     assert.equal(info.status, 200);
