@@ -2,6 +2,7 @@
 // its own opener here, a short "not built yet" box stands in.
 
 import { el } from "./dom";
+import { openSupport } from "./support";
 
 function notBuilt(title: string): void {
   const box = el("dialog", {},
@@ -15,7 +16,7 @@ function notBuilt(title: string): void {
 
 export const dialogs = {
   /** Opens the support dialog (online services). */
-  support: (): void => notBuilt("Send to support"),
+  support: (): void => openSupport(),
   /** Opens the approval links dialog (online services). */
   approvals: (): void => notBuilt("Approvals"),
 };

@@ -393,6 +393,13 @@ export interface NamesRequest {
 export type StoredKit = Record<string, unknown>;
 
 /** One entry per route: the body it takes and the answer it gives. */
+// Support requests.
+
+/** The body of the support routes: the note, the reply address and the page's state. */
+export interface SupportReq { note: string; email: string; page: unknown }
+export interface SupportSent { ok: boolean; ref: string; email: string; error: string }
+export interface SupportSaved { folder: string; name: string; path: string }
+
 export interface Routes {
   info: { req: NoBody; answer: Info };
   status: { req: NoBody; answer: JobState };
@@ -406,6 +413,9 @@ export interface Routes {
   "feed/soon": { req: NoBody; answer: { asked: boolean } };
   "feed/check": { req: NoBody; answer: FeedStatus };
   "update/install": { req: NoBody; answer: { v: string } };
+  "support/preview": { req: SupportReq; answer: { text: string } };
+  "support/send": { req: SupportReq; answer: SupportSent };
+  "support/save": { req: SupportReq; answer: SupportSaved };
 
   screens: { req: NoBody; answer: ScreensDoc };
   "screens/save": { req: { screens: Screen[] }; answer: Ok };
