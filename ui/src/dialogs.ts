@@ -1,22 +1,13 @@
-// Dialogs that other subsystems own (support requests, approval links). Until a subsystem puts
-// its own opener here, a short "not built yet" box stands in.
+// The boxes other parts of the page open: the support box and the client approvals box.
 
-import { el } from "./dom";
+import { openApprovals, sendForApproval } from "./approvals";
 import { openSupport } from "./support";
 
-function notBuilt(title: string): void {
-  const box = el("dialog", {},
-    el("h2", { text: title }),
-    el("p", { class: "hint", text: "Not built yet." }),
-    el("div", { class: "buttons" }, el("button", { type: "button", text: "Close", onclick: () => box.close() })));
-  box.addEventListener("close", () => box.remove());
-  document.body.append(box);
-  box.showModal();
-}
-
 export const dialogs = {
-  /** Opens the support dialog (online services). */
+  /** Opens the support box. */
   support: (): void => openSupport(),
-  /** Opens the approval links dialog (online services). */
-  approvals: (): void => notBuilt("Approvals"),
+  /** Opens the client approvals box. */
+  approvals: (): void => openApprovals(),
+  /** Fills the approvals box with a finished job's files and opens it on "Send for approval". */
+  sendForApproval,
 };

@@ -3,6 +3,7 @@
 import "./style.css";
 import "./wheel";
 import { apiCall } from "./api";
+import { wireApprovals } from "./approvals";
 import { showBanner, wireBanner } from "./banner";
 import { wireDiag } from "./diag";
 import { byId } from "./dom";
@@ -24,6 +25,7 @@ for (const s of sections) s.restore?.();
 wireBanner();
 wireTopBar();
 wirePageState();
+wireApprovals();
 wireUpdates();
 wireModes();
 wireLinks();

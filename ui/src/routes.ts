@@ -393,6 +393,26 @@ export interface NamesRequest {
 export type StoredKit = Record<string, unknown>;
 
 /** One entry per route: the body it takes and the answer it gives. */
+// Client approval links.
+
+export interface ApprovalReply { name: string; at: number; d: string; text?: string }
+/** A link as the online service describes it; the page reads these members. */
+export interface ApprovalLink {
+  id: string; title?: string; client?: string; ready?: boolean; status?: string;
+  created?: number; expires?: number; items?: unknown[]; link?: string; replies?: ApprovalReply[];
+}
+export interface ApprovalReq {
+  title: string; client: string; from: string; note: string; day: string; days: number;
+  items: { path: string; label: string }[];
+}
+export interface ApprovalProgress {
+  running: boolean; step: string; pct: number; error?: string;
+  result?: { client: string; id: string; link: string; title: string };
+}
+export interface ApprovalList {
+  approvals: ApprovalLink[] | null; at: number; error: string; seen: Record<string, number>; unseen: number;
+}
+
 // Support requests.
 
 /** The body of the support routes: the note, the reply address and the page's state. */
@@ -413,6 +433,12 @@ export interface Routes {
   "feed/soon": { req: NoBody; answer: { asked: boolean } };
   "feed/check": { req: NoBody; answer: FeedStatus };
   "update/install": { req: NoBody; answer: { v: string } };
+  "approval/send": { req: ApprovalReq; answer: { started: boolean } };
+  "approval/progress": { req: NoBody; answer: ApprovalProgress };
+  "approval/cancel": { req: NoBody; answer: Ok };
+  "approval/list": { req: { refresh: boolean; seen: boolean; delete: string }; answer: ApprovalList };
+  "approval/pick": { req: NoBody; answer: VideoInfo & Cancelled };
+  "approval/mail": { req: { subject: string; body: string }; answer: Ok };
   "support/preview": { req: SupportReq; answer: { text: string } };
   "support/send": { req: SupportReq; answer: SupportSent };
   "support/save": { req: SupportReq; answer: SupportSaved };

@@ -2,9 +2,12 @@
 
 import { apiCall } from "../api";
 import { showBanner } from "../banner";
+import { dialogs } from "../dialogs";
 import { byId, el, replace, scrollIntoViewClear } from "../dom";
 import { fileManager } from "../env";
+import { approvalEntries } from "./approvalfiles";
 import { approvable, fileNames, filesHint, outputLabel, stateText, type JobState, type OutputState } from "./progress";
+import { source } from "./source";
 
 let drawn = "";
 /** Card 5 is scrolled to once the next status answer has filled it, not while it is still empty. */
@@ -30,14 +33,19 @@ function fail(err: unknown): void {
   showBanner(err instanceof Error ? err.message : String(err));
 }
 
-function row(o: OutputState, ended: boolean): HTMLElement {
+/** Fills the approvals box with every sendable output of the job. */
+function sendJob(job: JobState): void {
+  dialogs.sendForApproval(approvalEntries(job), source.current?.info.name ?? "");
+}
+
+function row(o: OutputState, job: JobState): HTMLElement {
+  const ended = !job.running;
   const pct = o.status === "done" ? 100 : Math.min(100, Math.max(0, (o.progress || 0) * 100));
   const buttons = el("div", { class: "buttons" });
   if (o.status === "done") {
     buttons.append(el("button", { type: "button", text: `Show in ${fileManager}`, onclick: () => apiCall("reveal", { path: o.path }).catch(fail) }));
-    // The approval links belong to the online services, which are not built here.
     if (ended && approvable(o)) {
-      buttons.append(el("button", { type: "button", text: "Send for approval", onclick: () => showBanner("Approval links aren’t built yet.") }));
+      buttons.append(el("button", { type: "button", text: "Send for approval", onclick: () => sendJob(job) }));
     }
   }
   return el("div", { class: `file-row ${o.status}` },
@@ -64,6 +72,6 @@ export function drawYourFiles(job: JobState | null): void {
       el("div", {}, el("h2", {}, el("span", { class: "step", text: "5" }), " Your files"),
         el("span", { class: "hint", id: "filesHint", text: filesHint(job) })),
       el("div", { class: "buttons" }, cancel)),
-    el("div", { class: "file-rows" }, ...job.outputs.map((o) => row(o, !job.running)))));
+    el("div", { class: "file-rows" }, ...job.outputs.map((o) => row(o, job)))));
   scrollWhenDrawn();
 }
