@@ -127,11 +127,7 @@ core::Result<> approvalUpload(std::stop_token stop, const std::string& id, const
                           .headers = {{"Content-Type", "video/mp4"}, {"Authorization", "Bearer " + token}},
                           .body = *data};
   std::string got;
-  auto sink = [&](const httpAnswer&, std::string_view chunk) {
-    size_t take = std::min(chunk.size(), kUploadReplyCap - got.size());
-    got.append(chunk.substr(0, take));
-    return take == chunk.size();
-  };
+  const bodySink sink = keepUpTo(got, kUploadReplyCap);
   std::optional<httpAnswer> answer;
   core::Error last{"no Lumastrider server address is set in this build"};
   for (const auto& base : serviceLink().serverList()) {

@@ -47,12 +47,7 @@ core::Result<Value> approvalPick(app::app& a) {
 }  // namespace
 
 std::string mailtoLink(std::string_view subject, std::string_view body) {
-  std::string crlf;
-  for (char c : body) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return "mailto:?subject=" + percentEncode(subject, kMailKeep) + "&body=" + percentEncode(crlf, kMailKeep);
+  return "mailto:?subject=" + percentEncode(subject, kMailKeep) + "&body=" + percentEncode(withCRLF(body), kMailKeep);
 }
 
 void addApprovalRoutes(app::Routes& routes, app::app& a) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -130,6 +131,14 @@ core::Result<httpAnswer> httpClient::send(const httpRequest& req, const bodySink
   if (!t.headDone) return core::fail(why);
   if (rc != CURLE_OK && !t.sinkStopped) t.head.bodyError = core::Error{why};
   return t.head;
+}
+
+bodySink keepUpTo(std::string& got, size_t cap) {
+  return [&got, cap](const httpAnswer&, std::string_view chunk) {
+    size_t take = std::min(chunk.size(), cap - got.size());
+    got.append(chunk.substr(0, take));
+    return take == chunk.size();
+  };
 }
 
 }  // namespace online

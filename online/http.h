@@ -30,6 +30,9 @@ struct httpAnswer {
 // stop reading (the rest of the body is dropped and the connection closed).
 using bodySink = std::function<bool(const httpAnswer& head, std::string_view chunk)>;
 
+// A sink that appends the body to got until it holds cap bytes, then stops reading.
+bodySink keepUpTo(std::string& got, size_t cap);
+
 struct httpRequest {
   std::string method = "POST";
   std::string url;

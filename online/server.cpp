@@ -86,11 +86,7 @@ core::Result<std::string> serverLink::postServer(std::string_view path, const co
   if (!body) return std::unexpected(body.error());
 
   std::string got;
-  auto answer = serverPost(service_, path, *body, [&](const httpAnswer&, std::string_view chunk) {
-    size_t take = std::min(chunk.size(), maxBytes - got.size());
-    got.append(chunk.substr(0, take));
-    return take == chunk.size();  // stop once the cap is reached
-  });
+  auto answer = serverPost(service_, path, *body, keepUpTo(got, maxBytes));
   if (!answer) return core::fail("couldn't reach the Lumastrider server. Check the internet connection");
   if (answer->bodyError)
     return core::failf("the Lumastrider server's answer broke off: {}", answer->bodyError->message);

@@ -64,12 +64,7 @@ core::Result<Value> supportSend(app::app& a, const app::Request& req) {
                                    .done());
   if (!body) return std::unexpected(body.error());
   std::string got;
-  auto answer =
-      serviceLink().serverPost(supportClient(), "/api/support", *body, [&](const httpAnswer&, std::string_view chunk) {
-        size_t take = std::min(chunk.size(), kSupportReplyCap - got.size());
-        got.append(chunk.substr(0, take));
-        return take == chunk.size();
-      });
+  auto answer = serviceLink().serverPost(supportClient(), "/api/support", *body, keepUpTo(got, kSupportReplyCap));
   if (!answer) {
     app::logf(app::kWarn, "Couldn't reach the support server: {}", answer.error().message);
     return core::fail(
@@ -116,13 +111,8 @@ core::Result<Value> supportSave(app::app& a, const app::Request& req) {
   localtime_r(&now, &tm);
   std::string name = fmt::format("Lumastrider support log {:04d}-{:02d}-{:02d} {:02d}{:02d}.txt", tm.tm_year + 1900,
                                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
-  std::string crlf;
-  for (char c : supportReport(a, *q)) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
   stdfs::path path = *folder / name;
-  if (auto saved = core::fs::atomicWrite(path, crlf); !saved)
+  if (auto saved = core::fs::atomicWrite(path, withCRLF(supportReport(a, *q))); !saved)
     return core::failf("couldn't save the log: {}", saved.error().message);
   app::logf(app::kOk, "Saved a support log to {}", path.string());
   (void)app::reveal(path.string());

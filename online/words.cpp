@@ -23,6 +23,16 @@ std::string percentEncode(std::string_view text, std::string_view keep) {
   return out;
 }
 
+std::string withCRLF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 std::string hostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};

@@ -1,5 +1,5 @@
-// Small texts the online services share: byte counts for messages, percent-encoding
-// and the computer's name.
+// Small texts the online services share: byte counts for messages, percent-encoding,
+// CR LF line ends and the computer's name.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ std::string humanBytes(int64_t n);
 // Percent-encodes text as UTF-8 bytes, leaving letters, digits, "-", "." , "_", "~" and
 // the characters of keep unchanged.
 std::string percentEncode(std::string_view text, std::string_view keep = {});
+
+// Returns text with every "\n" turned into CR LF.
+std::string withCRLF(std::string_view text);
 
 // The computer's host name; empty when the system won't say.
 std::string hostName();

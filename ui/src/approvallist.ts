@@ -3,6 +3,7 @@
 // anyone who has a link, so they only ever go in as text.
 
 import { apiCall } from "./api";
+import { copyButton } from "./boxes";
 import { byId, el, replace } from "./dom";
 import type { ApprovalLink, ApprovalList } from "./routes";
 import { later, repeat } from "./timers";
@@ -30,29 +31,6 @@ const dayMonthTime = (t: number) => new Date(t * 1000).toLocaleString(undefined,
 function pillOf(l: ApprovalLink): string {
   if (l.ready === false) return "Not finished";
   return l.status === "approved" ? "Approved" : l.status === "changes" ? "Changes asked for" : "Waiting";
-}
-
-function copyButton(text: string, link: () => string, onError: (err: unknown) => void): HTMLButtonElement {
-  const b = el("button", { type: "button", text });
-  b.addEventListener("click", () => copyText(link()).then(() => {
-    b.textContent = "Copied";
-    setTimeout(() => { b.textContent = text; }, 1500);
-  }, onError));
-  return b;
-}
-
-/** Puts text on the clipboard: the clipboard interface, else the browser's copy command. */
-export async function copyText(text: string): Promise<void> {
-  try {
-    await navigator.clipboard.writeText(text);
-  } catch {
-    const area = el("textarea", { style: "position:fixed;opacity:0" });
-    area.value = text;
-    document.body.append(area);
-    area.select();
-    document.execCommand("copy");
-    area.remove();
-  }
 }
 
 function showError(err: unknown): void {

@@ -2,7 +2,8 @@
 // details, its progress, then copy, open or e-mail it) beside the "Sent links" tab.
 
 import { apiCall } from "./api";
-import { askList, copyText, lastList, listTab, onList, startApprovalList } from "./approvallist";
+import { askList, lastList, listTab, onList, startApprovalList } from "./approvallist";
+import { closeOnBackdrop, copyButton } from "./boxes";
 import { el, replace } from "./dom";
 import type { ApprovalReq } from "./routes";
 import { getSetting, setSetting } from "./settings";
@@ -49,7 +50,7 @@ function build() {
   const fail = (err: unknown) => show(message(err), true);
   const makeBtn = el("button", { type: "button", id: "apMake", text: "Make the link" });
   const cancelBtn = el("button", { type: "button", id: "apCancel", text: "Cancel", hidden: true });
-  const copyBtn = el("button", { type: "button", text: "Copy" });
+  const copyBtn = copyButton("Copy", () => linkField.value, fail);
   const done = el("div", { class: "ap-done", id: "apDone", hidden: true },
     el("p", { text: "Your link is ready. Send it to your client by text or email." }), linkField,
     el("div", { class: "buttons" }, copyBtn,
@@ -104,10 +105,6 @@ function build() {
     note.value = "";
     show("");
   };
-  copyBtn.addEventListener("click", () => copyText(linkField.value).then(() => {
-    copyBtn.textContent = "Copied";
-    setTimeout(() => { copyBtn.textContent = "Copy"; }, 1500);
-  }, fail));
 
   const follow = async () => {
     for (;;) {
@@ -187,10 +184,7 @@ function build() {
   dialog.append(el("h2", { text: "Client approvals" }),
     el("p", { text: "Send a client a link to watch the ribbon on a stadium mock-up on their phone, and approve it or ask for changes before match day. Their reply shows here and is emailed to you." }),
     el("div", { class: "ap-tabs", role: "tablist" }, tabSend, tabList), sendTab, listPane);
-  dialog.addEventListener("mousedown", (e) => {
-    const r = dialog.getBoundingClientRect();
-    if (e.target === dialog && (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom)) dialog.close();
-  });
+  closeOnBackdrop(dialog);
   document.body.append(dialog);
   return { dialog, select, drawRibbons, fillTitle, from };
 }

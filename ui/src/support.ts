@@ -2,6 +2,7 @@
 // diagnostic report; the report itself can be looked at first.
 
 import { apiCall } from "./api";
+import { closeOnBackdrop } from "./boxes";
 import { el } from "./dom";
 import { getSetting, setSetting } from "./settings";
 
@@ -77,11 +78,7 @@ function build(): HTMLDialogElement {
     preview, status,
     el("div", { class: "buttons" }, send, save, close));
   close.addEventListener("click", () => dialog.close());
-  // A press on the backdrop lands on the dialog itself, outside its content box.
-  dialog.addEventListener("mousedown", (e) => {
-    const r = dialog.getBoundingClientRect();
-    if (e.target === dialog && (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom)) dialog.close();
-  });
+  closeOnBackdrop(dialog);
   document.body.append(dialog);
   return dialog;
 }
