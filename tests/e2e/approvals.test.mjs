@@ -161,3 +161,20 @@ test('without a service address the link job never starts', { timeout: 60000 }, 
     await cleanup();
   }
 });
+
+test('cancel ends an upload under way; the next link is accepted', { timeout: 120000 }, () =>
+  withService(async ({ dirs, fake, app }) => {
+    const a = ribbon(dirs.home, 'a.mp4');
+    await fake.set({ replies: { '/api/approval/create': linkReply, '/api/approval/video': { ok: true } },
+      fail: { '/api/approval/video': { delayMs: 20000 } } });
+    await app.api('/api/approval/send', sendBody([{ path: a, label: '' }]));
+    await until('the upload', async () => (await app.api('/api/approval/progress')).json.step.startsWith('Uploading'),
+      loadedLimit);
+    assert.deepEqual((await app.api('/api/approval/cancel')).json, { ok: true });
+    const { done } = await follow(app);
+    assert.equal(done.error, 'Cancelled');
+    assert.equal(fs.existsSync(path.join(dirs.app, 'approvals.json')), false, 'a link left unfinished is not kept');
+    await fake.set({ fail: {} });
+    assert.deepEqual((await app.api('/api/approval/send', sendBody([{ path: a, label: '' }]))).json, { started: true });
+    assert.equal((await follow(app)).done.step, 'Done');
+  }));
