@@ -53,8 +53,11 @@ async function inline(template, { js, css }) {
   return text.replace("<!--style-->", () => `<style>${css}</style>`).replace("<!--script-->", () => `<script>${js}</script>`);
 }
 
-async function buildPage(out, guideUrl, symbolFont) {
-  const main = await bundle("main.ts", { LS_GUIDE_URL: JSON.stringify(guideUrl) });
+async function buildPage(out, guideUrl, symbolFont, supportEmail) {
+  const main = await bundle("main.ts", {
+    LS_GUIDE_URL: JSON.stringify(guideUrl),
+    LS_SUPPORT_EMAIL: JSON.stringify(supportEmail),
+  });
   const page = await inline("index.html", { ...main, css: (await readFile(symbolFont, "utf8")) + main.css });
   if (count(page, prefsPlaceholder) !== 1) throw new Error(`the settings placeholder must appear exactly once in the page`);
   if (!/<script type="application\/json" id="lsPrefs">\{\}<\/script>\s*<script>[^]*<\/script>\s*<\/body>/.test(page)) {
@@ -90,11 +93,11 @@ async function buildTests(out) {
   });
 }
 
-const [what, out, guideUrl, symbolFont] = process.argv.slice(2);
+const [what, out, guideUrl, symbolFont, supportEmail] = process.argv.slice(2);
 try {
-  if (what === "page" && out && guideUrl && symbolFont) await buildPage(out, guideUrl, symbolFont);
+  if (what === "page" && out && guideUrl && symbolFont && supportEmail) await buildPage(out, guideUrl, symbolFont, supportEmail);
   else if (what === "tests" && out) await buildTests(out);
-  else throw new Error("usage: build.mjs page <out dir> <guide url> <symbol font css> | tests <out dir>");
+  else throw new Error("usage: build.mjs page <out dir> <guide url> <symbol font css> <support email> | tests <out dir>");
 } catch (err) {
   console.error(`ui/build.mjs: ${err.message}`);
   process.exit(1);

@@ -6,9 +6,6 @@ import { closeOnBackdrop } from "./boxes";
 import { el } from "./dom";
 import { getSetting, setSetting } from "./settings";
 
-/** Where a saved report is to be mailed. */
-const supportAddress = "support@quorvane.com";
-
 let pageState: () => unknown = () => null;
 
 /** The sections hand over how the page's state is read for the report. */
@@ -65,7 +62,7 @@ function build(): HTMLDialogElement {
   }));
   save.addEventListener("click", () => act(save, "Saving…", async () => {
     const a = await apiCall("support/save", body());
-    show(`Saved to your ${a.folder} folder as “${a.name}”. Please email it to ${supportAddress} with a line on what happened.`, "success");
+    show(`Saved to your ${a.folder} folder as “${a.name}”. Please email it to ${LS_SUPPORT_EMAIL} with a line on what happened.`, "success");
   }));
 
   const dialog = el("dialog", { id: "supportBox", class: "support-box" },
