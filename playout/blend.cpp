@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include <boost/asio/post.hpp>
@@ -24,14 +25,15 @@ boost::asio::thread_pool& workers() {
   static boost::asio::thread_pool pool(workerCount());
   static const bool raised = [] {
     // One task per worker, each held until all have started, so every thread takes one.
-    std::latch all(static_cast<std::ptrdiff_t>(workerCount()) + 1);
+    // Shared, because a worker may still be inside its wait when this thread's returns.
+    auto all = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(workerCount()) + 1);
     for (unsigned i = 0; i < workerCount(); ++i) {
-      boost::asio::post(pool, [&all] {
+      boost::asio::post(pool, [all] {
         clockPriority();
-        all.arrive_and_wait();
+        all->arrive_and_wait();
       });
     }
-    all.arrive_and_wait();
+    all->arrive_and_wait();
     return true;
   }();
   (void)raised;
