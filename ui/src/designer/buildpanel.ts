@@ -7,6 +7,7 @@ import { animatedBuild, fontsLoaded, pictureBuild } from "./build";
 import { buildLabel, lengthChoices, shownControls } from "./controls";
 import { editor, onRebuild, redraw, touch } from "./editor";
 import { namesPanel, refreshNames } from "./namespanel";
+import { holdPreview } from "./preview";
 import { streams } from "./road";
 import { buildFolder, saveBar } from "./savebar";
 import { setFromSlider, setLoop, snapMoves, speedSlider, speedText } from "./scroll";
@@ -65,10 +66,12 @@ async function runBuild(): Promise<void> {
   }
   stopped = false;
   stop.hidden = false;
+  holdPreview(true);
   try {
     await animatedBuild(doc, buildFolder(), (n) => { build.textContent = `Building… ${n}%`; }, () => stopped);
   } finally {
     stop.hidden = true;
+    holdPreview(false);
     redraw();
   }
 }

@@ -28,6 +28,13 @@ export interface StreamRun {
   stopped(): boolean;
 }
 
+// Painting holds the page; every so often it lets every other task run (clicks, drawing, the
+// browser's own work), which a timer does and a posted message would not.
+const workSpan = 100;
+function pause(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 /** Posts one batch of frames to the open stream. */
 export async function sendFrames(id: string, bytes: Uint8Array<ArrayBuffer>): Promise<Answer> {
   const res = await fetch(`/api/design/stream/frames?id=${encodeURIComponent(id)}`, {
@@ -51,8 +58,13 @@ export async function streamBuild(open: StreamOpen, run: StreamRun): Promise<Ans
   let which = 0;
   let held = 0;
   let inFlight: Promise<unknown> | null = null;
+  let worked = performance.now();
   try {
     for (let x = 0; x < open.frames; x++) {
+      if (performance.now() - worked > workSpan) {
+        await pause();
+        worked = performance.now();
+      }
       if (run.stopped()) throw new Error(stoppedText);
       const px = await run.paint(x, open.frames);
       buffers[which].set(px as ArrayLike<number>, held * frameBytes);
