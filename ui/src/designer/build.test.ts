@@ -61,7 +61,7 @@ test("1500 frames of 1280 × 80 go in 13 posts and one close, one send at a time
   globalThis.fetch = fakeFetch(calls);
   const shown: number[] = [];
   const closed = await streamBuild(open, { paint: () => frame, progress: (p) => shown.push(p), stopped: () => false });
-  assert.equal(closed.path, "/out/x.mov");
+  assert.equal(closed?.path, "/out/x.mov");
   const posts = calls.filter((c) => c.url.includes("/frames?id=s1"));
   assert.equal(posts.length, 13);
   assert.deepEqual(posts.map((p) => p.bytes / frame.length), [...Array(12).fill(117), 96]);

@@ -1,8 +1,9 @@
 // Builds from the designer: a still or scrolling tile as one picture the server makes a clip of,
 // an animated one streamed frame by frame, and the clip handed to the converter.
 
-import { apiCall, type Answer } from "../api";
+import { apiCall, type AnswerOf } from "../api";
 import { loadMadeClip } from "../converter/shared";
+import type { DesignClip } from "../routes";
 import { fileBase, fileName } from "./buildname";
 import { designFps } from "./clock";
 import { drawTileFrame, LayerStrips, renderSpan } from "./compose";
@@ -25,7 +26,7 @@ function sideways(doc: DesignDoc): boolean {
 }
 
 /** Hands the answer to the converter with the facts. */
-function handOff(doc: DesignDoc, answer: Answer, facts: string[], length: number | undefined): void {
+function handOff(doc: DesignDoc, answer: DesignClip, facts: string[], length: number | undefined): void {
   (document.querySelector<HTMLInputElement>('input[name=appmode][value=convert]'))?.click();
   loadMadeClip({ ...answer, edgePad: doc.bgMode !== "solid" }, { content: sideways(doc) ? "scrolling" : "static", facts, length });
 }
@@ -44,12 +45,12 @@ export async function pictureBuild(doc: DesignDoc, folder: string, t: number): P
 }
 
 /** The answer an animated build hands on. */
-export function streamAnswer(doc: DesignDoc, closed: Answer): Answer {
+export function streamAnswer(doc: DesignDoc, closed: AnswerOf<"design/stream/close">): DesignClip {
   const scroll = sideways(doc)
     ? { scrolling: true, direction: doc.dir, speed: (doc.w * doc.moves) / doc.loop, seamless: true, share: 1 }
     : { scrolling: false, seamless: false, share: 0 };
   return {
-    info: closed.info, folder: closed.folder, design: true, level: {}, background: doc.bg.toUpperCase(),
+    info: closed.info, folder: closed.folder, design: true, level: null, background: doc.bg.toUpperCase(),
     tc: doc.tc.on ? doc.tc.start : "", scroll,
   };
 }

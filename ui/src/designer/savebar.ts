@@ -26,7 +26,7 @@ function showTypes(): void {
 export function saveBar(): HTMLElement[] {
   folder.value = getSetting(folderKey, "");
   folder.addEventListener("input", () => setSetting(folderKey, folder.value.trim()));
-  void apiCall("design/info").then((info: { folder?: string }) => {
+  void apiCall("design/info").then((info) => {
     folder.placeholder = info.folder ?? "";
     if (folder.value.trim() === "" && info.folder) folder.value = info.folder;
   }, () => {});

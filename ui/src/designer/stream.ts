@@ -1,23 +1,14 @@
 // The frame loop of an animated build: frames painted in the page, sent to the server in
 // batches while the next batch paints, and the stream closed (or cancelled on any failure).
 
-import { apiCall, readAnswer, type Answer } from "../api";
+import { apiCall, readAnswer, type AnswerOf } from "../api";
 import { token } from "../env";
+import type { StreamOpenRequest } from "../routes";
 import { batchFrames } from "./buildname";
 
 export const stoppedText = "stopped";
 
-export interface StreamOpen {
-  name: string;
-  folder: string;
-  design: string;
-  file: string;
-  w: number;
-  h: number;
-  fps: number;
-  frames: number;
-  music: { path: string; from: number; ltc: number } | null;
-}
+export type StreamOpen = StreamOpenRequest;
 
 export interface StreamRun {
   /** Paints frame x of frames and returns its w × h RGBA pixels. */
@@ -36,20 +27,20 @@ function pause(): Promise<void> {
 }
 
 /** Posts one batch of frames to the open stream. */
-export async function sendFrames(id: string, bytes: Uint8Array<ArrayBuffer>): Promise<Answer> {
+export async function sendFrames(id: string, bytes: Uint8Array<ArrayBuffer>): Promise<{ sent: number }> {
   const res = await fetch(`/api/design/stream/frames?id=${encodeURIComponent(id)}`, {
     method: "POST",
     headers: { "X-Token": token, "Content-Type": "application/octet-stream" },
     body: bytes,
   });
-  return readAnswer(res.ok, res.status, res.statusText, await res.text());
+  return readAnswer(res.ok, res.status, res.statusText, await res.text()) as { sent: number };
 }
 
 /**
  * Streams every frame and returns the close's answer; any failure (a stop too) cancels the
  * stream first. A stop ends with null and no error.
  */
-export async function streamBuild(open: StreamOpen, run: StreamRun): Promise<Answer | null> {
+export async function streamBuild(open: StreamOpen, run: StreamRun): Promise<AnswerOf<"design/stream/close"> | null> {
   const { id } = await apiCall("design/stream/open", open);
   const frameBytes = open.w * open.h * 4;
   const B = batchFrames(open.w, open.h);
