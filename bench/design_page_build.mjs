@@ -11,11 +11,11 @@ import { openWithDesign } from '../tests/e2e/lib/designer.mjs';
 import { withApp } from '../tests/e2e/lib/inpage.mjs';
 
 const rounds = 5;
-const seconds = 4;
+const seconds = 2;
 
 function design(w) {
   const layers = [];
-  for (let x = 0; x < w; x += 160) {
+  for (let x = 0; x < w; x += 640) {
     layers.push({ type: 'shape', shape: 'star', x, y: 8, w: 64, h: 64, anims: [{ type: 'pulse' }], fill: { type: 'solid', color: '#ffd600' } });
     layers.push({ type: 'text', text: 'GO', font: 'DejaVu Sans', size: 36, x: x + 70, y: 20, shadow: { on: true } });
   }
