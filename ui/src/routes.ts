@@ -392,6 +392,36 @@ export interface NamesRequest {
 /** A kit as the page keeps it; the program stores it without looking inside. */
 export type StoredKit = Record<string, unknown>;
 
+/** A still or scrolling tile of the designer, for the server to make a clip of. */
+export interface DesignBuildRequest {
+  name: string;
+  folder: string;
+  /** The tile as a PNG data URL. */
+  png: string;
+  /** The design document as JSON text. */
+  design: string;
+  mode: "static" | "scrolling";
+  direction: string;
+  length: number;
+  moves: number;
+}
+
+/** A designer clip's probe with its flags and folder. */
+export type DesignClip = ProbeAnswer & { folder: string; design?: boolean };
+
+/** A frame stream of the designer: its file and the frames that will come. */
+export interface StreamOpenRequest {
+  name: string;
+  folder: string;
+  design: string;
+  file: string;
+  w: number;
+  h: number;
+  fps: number;
+  frames: number;
+  music: { path: string; from: number; ltc: number } | null;
+}
+
 /** One entry per route: the body it takes and the answer it gives. */
 // Client approval links.
 
@@ -490,6 +520,10 @@ export interface Routes {
   kits: { req: NoBody; answer: { folder: string; kits: StoredKit[] } };
   "kits/save": { req: { kit: StoredKit; was: string }; answer: { file: string; ok: true } };
   "kits/delete": { req: { name: string }; answer: Ok };
+  "design/info": { req: NoBody; answer: { folder: string; fps: number; maxLength: number } };
+  "design/build": { req: DesignBuildRequest; answer: DesignClip };
+  "design/stream/open": { req: StreamOpenRequest; answer: { id: string; path: string } };
+  "design/stream/close": { req: { id: string; cancel?: boolean }; answer: { folder: string; info: VideoInfo; path: string } & Cancelled };
 }
 
 /** The GET routes that answer with bytes (an image, a file), and the query each takes. */

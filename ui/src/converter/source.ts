@@ -12,6 +12,8 @@ export interface Source {
   edgePad: boolean;
   /** The timecode start a designer's clip carries, else "". */
   tcStart: string;
+  /** Facts the section that made the clip adds to the probe's. */
+  madeFacts: string[];
 }
 
 export interface SourceState {
@@ -44,6 +46,7 @@ export function takeSource(state: SourceState, answer: ProbeAnswer | null | unde
     crawl: answer.crawl === true,
     edgePad: answer.edgePad === true,
     tcStart: typeof answer.tc === "string" ? answer.tc : "",
+    madeFacts: [],
   };
   state.autoBackground = answer.background || "#000000";
   state.background = state.autoBackground;
@@ -71,9 +74,10 @@ export function onSourceLoaded(fn: () => void): void {
   listeners.push(fn);
 }
 
-/** Takes the answer as the source and lets the cards follow. */
-export function loadSource(answer: ProbeAnswer | null | undefined): void {
+/** Takes the answer as the source and lets the cards follow; adjust sets what the loader chose before they do. */
+export function loadSource(answer: ProbeAnswer | null | undefined, adjust?: (s: SourceState) => void): void {
   if (!takeSource(source, answer)) return;
+  adjust?.(source);
   for (const fn of listeners) fn();
 }
 

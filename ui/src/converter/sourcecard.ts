@@ -93,9 +93,10 @@ function drawSource(): void {
       syncJob();
     }
   });
+  const shownFacts: ReturnType<typeof facts> = [...facts(v, cur.scroll, cur.level), ...cur.madeFacts.map((text) => ({ text }))];
   replace(found, img, el("div", {},
     el("b", { class: "source-name", text: v.name }),
-    el("div", { class: "facts" }, ...facts(v, cur.scroll, cur.level).map((f) =>
+    el("div", { class: "facts" }, ...shownFacts.map((f) =>
       el("span", { class: f.kind ? `fact ${f.kind}` : "fact", title: f.title, text: f.text })))));
   found.hidden = false;
   replace(content, contentChoices(), contentText);

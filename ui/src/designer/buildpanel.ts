@@ -1,10 +1,15 @@
 // The build panel: how the design is built (mode, direction, clip length, speed) and the
 // button's text for it.
 
+import { busyButton } from "../banner";
 import { el, replace } from "../dom";
+import { animatedBuild, fontsLoaded, pictureBuild } from "./build";
 import { buildLabel, lengthChoices, shownControls } from "./controls";
 import { editor, onRebuild, redraw, touch } from "./editor";
 import { namesPanel, refreshNames } from "./namespanel";
+import { holdPreview } from "./preview";
+import { streams } from "./road";
+import { buildFolder, saveBar } from "./savebar";
 import { setFromSlider, setLoop, snapMoves, speedSlider, speedText } from "./scroll";
 import type { BuildMode, Direction } from "./types";
 
@@ -18,7 +23,8 @@ const loop = el("select", { id: "dLoop" });
 const seamless = el("input", { type: "checkbox", id: "dSeamless" });
 const speed = el("input", { type: "range", id: "dSpeed" });
 const speedNote = el("div", { id: "dSpeedText", class: "hint" });
-const build = el("button", { type: "button", id: "dBuild", class: "primary", disabled: true });
+const build = el("button", { type: "button", id: "dBuild", class: "primary" });
+const stop = el("button", { type: "button", id: "dStop", text: "Stop", hidden: true });
 const note = el("div", { id: "dBuildNote", class: "hint" });
 
 const dirRow = el("label", { class: "d-field" }, "Direction", dir);
@@ -45,6 +51,29 @@ export function refreshBuild(): void {
   loopRow.hidden = !shown.length;
   build.textContent = buildLabel(doc);
   refreshNames();
+  // The whole-venue and names builds come with their own panels.
+  build.disabled = doc.canvas !== "tile" || doc.mode === "names";
+}
+
+let stopped = false;
+
+async function runBuild(): Promise<void> {
+  const doc = structuredClone(editor.doc);
+  await fontsLoaded(doc);
+  if (!streams(doc)) {
+    await pictureBuild(doc, buildFolder(), Math.min(editor.clock.pausedAt, doc.loop));
+    return;
+  }
+  stopped = false;
+  stop.hidden = false;
+  holdPreview(true);
+  try {
+    await animatedBuild(doc, buildFolder(), (n) => { build.textContent = `Building… ${n}%`; }, () => stopped);
+  } finally {
+    stop.hidden = true;
+    holdPreview(false);
+    redraw();
+  }
 }
 
 // These edits take no undo snapshot of their own: the next one includes them.
@@ -79,9 +108,11 @@ export function buildPanel(): HTMLElement {
     speedNote.textContent = speedText(editor.doc);
     redraw();
   });
+  build.addEventListener("click", () => void busyButton(build, "Building…", runBuild));
+  stop.addEventListener("click", () => { stopped = true; });
   onRebuild(refreshBuild);
   return el("section", { class: "card d-build" },
     el("h3", { text: "Build" }),
     el("label", { class: "d-field" }, "Build as", mode),
-    namesPanel(), dirRow, loopRow, seamlessRow, speedRow, build, note);
+    namesPanel(), dirRow, loopRow, seamlessRow, speedRow, ...saveBar(), el("div", { class: "row" }, build, stop), note);
 }

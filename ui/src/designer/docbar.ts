@@ -1,9 +1,10 @@
 // The bar above the stage: the design's name, the canvas size and the background.
 
 import { showBanner } from "../banner";
-import { el } from "../dom";
-import { rescaleDesign, resizeWidth, setBgMode, sizeRefusal } from "./doc";
+import { el, replace } from "../dom";
+import { rescaleDesign, resizeWidth, setBgFill, setBgMode, sizeRefusal } from "./doc";
 import { commit, editor, onRebuild, touch } from "./editor";
+import { fillEditor } from "./filleditor";
 import type { BgMode } from "./types";
 
 const name = el("input", { type: "text", id: "dName", placeholder: "Sponsor name" });
@@ -17,6 +18,7 @@ const bgMode = el("select", { id: "dBgMode" },
   el("option", { value: "grad", text: "Your own gradient…" }));
 const bg2 = el("input", { type: "color", id: "dBg2" });
 const fadesTo = el("label", { class: "d-field" }, "Fades to", bg2);
+const ownFill = el("div", { id: "dBgFill", class: "d-bar" });
 const sizeFields = [el("label", { class: "d-field" }, "Tile width (px)", width), el("label", { class: "d-field" }, "Height (px)", height)];
 
 function fill(): void {
@@ -28,6 +30,8 @@ function fill(): void {
   bgMode.value = doc.bgMode;
   bg2.value = doc.bg2;
   fadesTo.hidden = doc.bgMode !== "v" && doc.bgMode !== "h";
+  if (doc.bgMode === "grad") replace(ownFill, fillEditor("bgFill", "Your own gradient", doc.bgFill, false, (f) => setBgFill(editor.doc, f)));
+  else replace(ownFill);
   for (const f of sizeFields) f.hidden = doc.canvas !== "tile";
 }
 
@@ -47,7 +51,8 @@ function sizeChange(which: "w" | "h", field: HTMLInputElement): void {
   commit(true);
 }
 
-export function docBar(): HTMLElement {
+/** The bar, with the add buttons and the zoom after the background fields, and the own gradient under it. */
+export function docBar(...more: HTMLElement[]): HTMLElement[] {
   name.addEventListener("input", () => {
     editor.doc.name = name.value;
     touch();
@@ -67,10 +72,10 @@ export function docBar(): HTMLElement {
     commit(false);
   });
   onRebuild(fill);
-  return el("div", { class: "d-bar row" },
+  return [el("div", { class: "d-bar row" },
     el("label", { class: "d-field" }, "Design name", name),
     ...sizeFields,
     el("label", { class: "d-field" }, "Background", bg),
     el("label", { class: "d-field" }, "Fill", bgMode),
-    fadesTo);
+    fadesTo, ...more), ownFill];
 }

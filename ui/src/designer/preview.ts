@@ -35,6 +35,14 @@ export function previewShown(): boolean {
   return shown();
 }
 
+let held = false;
+
+/** Holds the preview while a build paints its frames (the page has no time for both); a release draws again. */
+export function holdPreview(on: boolean): void {
+  held = on;
+  if (!on) startPreview();
+}
+
 function moves(): boolean {
   return editor.doc.mode === "scrolling" || isAnimated(editor.doc);
 }
@@ -81,6 +89,7 @@ function drawFrame(): void {
 
 function loop(): void {
   frameRequest = 0;
+  if (held) return;
   drawFrame();
   if (((moves() && editor.clock.playing) || namesPreviewing()) && shown()) frameRequest = requestAnimationFrame(loop);
 }

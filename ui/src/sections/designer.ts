@@ -19,7 +19,11 @@ import { drawMusicStrip, musicStrip } from "../designer/musicstrip";
 import { onPictureReady } from "../designer/pictures";
 import { onPreviewFrame, previewParts, previewShown, startPreview } from "../designer/preview";
 import { dropPictures, forgetLooks } from "../designer/raster";
-import { refreshStage, stageParts } from "../designer/stage";
+import { addBar, onNewText } from "../designer/addbar";
+import { drawList, layerList, onListSelect } from "../designer/layerlist";
+import { drawProps, focusTextField, propsPanel, refreshGeometry } from "../designer/props";
+import { onDragFields, onStageSelect, refreshStage, stageParts, zoomField } from "../designer/stage";
+import { wireStageKeys } from "../designer/stagekeys";
 import { dropLayouts } from "../designer/textlayout";
 import { syncSound } from "../designer/track";
 import type { Section } from "../section";
@@ -80,9 +84,10 @@ export const designer: Section = {
     });
     const [templatesButton, templateList] = templateParts();
     host.append(
-      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, docBar(), kitBar(templatesButton), kitEditor(), templateList,
+      el("section", { class: "card d-main" }, el("h2", { text: "Designer" }), hint, ...docBar(addBar(), zoomField()), kitBar(templatesButton), kitEditor(), templateList,
         ...stageParts(), ...previewParts(shown), musicStrip()),
-      el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar()),
+      el("section", { class: "card" }, el("h3", { text: "Layers" }), fileBar(), layerList()),
+      propsPanel(),
       animationCard(), fxPanel(), musicPanel(),
       buildPanel());
     onPreviewFrame((t, playing) => {
@@ -93,6 +98,14 @@ export const designer: Section = {
     new MutationObserver(() => {
       if (!shown()) syncSound(editor.doc, 0, false, false);
     }).observe(document.body, { attributes: true, attributeFilter: ["class"] });
+    onListSelect(drawProps);
+    onStageSelect(() => {
+      drawList();
+      drawProps();
+    });
+    onDragFields(refreshGeometry);
+    onNewText(focusTextField);
+    wireStageKeys(host, typing, shown);
     document.addEventListener("keydown", (e) => keys(host, e));
     onPictureReady(redrawSoon);
     onKeptFontLoaded(redrawSoon);

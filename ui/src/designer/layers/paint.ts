@@ -27,6 +27,12 @@ export function paintSurface(id: string, src: string, w: number, h: number): HTM
   return s.canvas;
 }
 
+/** Marks the surface as holding src already, after a stroke painted it directly. */
+export function keepPaintSurface(id: string, src: string): void {
+  const s = surfaces.get(id);
+  if (s) s.src = src;
+}
+
 export const paint: LayerKind = {
   normalize(layer, s) {
     layer.src = pictureSrc(s.src);
