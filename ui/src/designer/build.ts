@@ -9,6 +9,7 @@ import { designFps } from "./clock";
 import { drawTileFrame, LayerStrips, renderSpan } from "./compose";
 import { fontString } from "./fonts";
 import { scrollOffset } from "./scroll";
+import { buildMusic } from "./track";
 import { streamBuild } from "./stream";
 import { newPicture } from "./surface";
 import type { DesignDoc } from "./types";
@@ -61,7 +62,7 @@ export async function animatedBuild(doc: DesignDoc, folder: string, progress: (p
   const frames = Math.round(doc.loop * designFps);
   const strips = new LayerStrips();
   const [, ctx] = newPicture(W, H, true);
-  const music = doc.music?.embed ? { path: doc.music.path, from: doc.music.from, ltc: 0 } : null;
+  const music = buildMusic(doc);
   const closed = await streamBuild({
     name: doc.name, folder, design: JSON.stringify(doc), file: fileName(fileBase(doc.name), doc.mode === "scrolling" ? "_scroll" : "_animated"),
     w: W, h: H, fps: designFps, frames, music,

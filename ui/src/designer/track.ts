@@ -102,7 +102,10 @@ export function syncSound(doc: DesignDoc, t: number, playing: boolean, shown: bo
 
 /** The music an animated build's stream carries: the track when it goes in the files, with its LTC channel + 1 (0 without). */
 export function buildMusic(doc: DesignDoc): { path: string; from: number; ltc: number } | null {
+  if (!doc.music?.embed) return null;
+  // Without this track's analysis the timecode channel is unknown; the server still names a
+  // track that has gone.
   const a = currentAnalysis();
-  if (!doc.music?.embed || !a || a.info.path !== doc.music.path) return null;
-  return { path: doc.music.path, from: doc.music.from, ltc: a.info.ltc ? a.info.ltc.channel + 1 : 0 };
+  const ltc = a && a.info.path === doc.music.path && a.info.ltc ? a.info.ltc.channel + 1 : 0;
+  return { path: doc.music.path, from: doc.music.from, ltc };
 }
