@@ -7,17 +7,15 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include <httplib.h>
 
 #include "bench/alternate.h"
-#include "core/fs.h"
+#include "bench/program.h"
 #include "core/json.h"
 #include "core/proc.h"
 #include "design/stream.h"
@@ -60,34 +58,15 @@ struct Fixture {
     (void)core::proc::run(
         {{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=3", "-ac", "2", "-ar", "48000", track}},
         {.onStderr = [](std::string_view) {}, .discardOut = true});
-    // The program, with user folders of its own; instance.json says where it serves.
-    core::proc::Command cmd{{program()}};
-    for (const char* d : {"home", "config", "cache", "docs"}) fs::create_directories(dir / d);
-    cmd.env = {{"HOME", (dir / "home").string()},
-               {"XDG_CONFIG_HOME", (dir / "config").string()},
-               {"XDG_CACHE_HOME", (dir / "cache").string()},
-               {"XDG_DOCUMENTS_DIR", (dir / "docs").string()},
-               {"MOSAICOR_NO_BROWSER", "1"}};
-    (void)core::proc::start(cmd);
-    for (int i = 0; i < 500 && port == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      auto text = core::fs::readFile(dir / "config" / "Lumastrider" / "instance.json");
-      if (!text) continue;
-      auto v = core::json::parse(*text);
-      if (!v) continue;
-      std::string url = (*v)["url"];
-      token = (*v)["token"];
-      pid = (*v)["pid"];
-      port = std::stoi(url.substr(url.rfind(':') + 1));
-    }
+    const bench::programRun run = bench::startProgram(dir);
+    token = run.token;
+    port = run.port;
+    pid = run.pid;
   }
   // A signal, not a request: at exit the HTTP client's own statics may already be gone.
   ~Fixture() {
     if (pid > 0) ::kill(pid, SIGTERM);
     fs::remove_all(dir);
-  }
-  static std::string program() {
-    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "lumastrider").string();
   }
 
   design::streamOpen open(bool music) const {
