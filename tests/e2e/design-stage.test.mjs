@@ -77,7 +77,7 @@ async function builtClip(page, fact) {
   return page.locator('#videoPath').inputValue();
 }
 
-describe('the designer stage and builds', { concurrency: true, timeout: 400000 }, () => {
+describe('the designer stage and builds', { concurrency: true, timeout: 900000 }, () => {
   test('a drag near the centre snaps, not with Alt; a locked layer selects but does not move', () =>
     withApp(({ browser, page: url }) => withPage(browser, 'stage drag', async (page) => {
       await open(page, url, design([rect({ lock: true, x: 900 }), rect()]));
@@ -176,7 +176,9 @@ describe('the designer stage and builds', { concurrency: true, timeout: 400000 }
     withApp(({ browser, page: url, dirs }) => withPage(browser, 'stopped build', async (page) => {
       await open(page, url, design([rect({ anims: [{ type: 'pulse' }] })], { name: 'Stopped', loop: 120 }));
       await page.locator('#dBuild').click();
-      await page.locator('#dBuild', { hasText: /Building… \d+%/ }).waitFor({ timeout: 120000 });
+      // The first batch of frames painted and sent; at a load of two suites side by side that took
+      // over two minutes.
+      await page.locator('#dBuild', { hasText: /Building… \d+%/ }).waitFor({ timeout: 300000 });
       // The mouse itself: the page is busy painting frames, and a click's own wait for a still
       // button would sit between them for long.
       const stop = await page.locator('#dStop').boundingBox({ timeout: 120000 });
