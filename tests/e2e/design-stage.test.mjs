@@ -175,7 +175,8 @@ describe('the designer stage and builds', { concurrency: true, timeout: 900000 }
   test('Stop during an animated build leaves no clip and no message', () =>
     withApp(({ browser, page: url, dirs }) => withPage(browser, 'stopped build', async (page) => {
       await open(page, url, design([rect({ anims: [{ type: 'pulse' }] })], { name: 'Stopped', loop: 120 }));
-      await page.locator('#dBuild').click();
+      // The build keeps the page busy: nothing to wait for after the click but its progress.
+      await page.locator('#dBuild').click({ noWaitAfter: true });
       // The first batch of frames painted and sent; at a load of two suites side by side that took
       // over two minutes.
       await page.locator('#dBuild', { hasText: /Building… \d+%/ }).waitFor({ timeout: 300000 });

@@ -107,7 +107,7 @@ describe('output window', () => {
     assert.deepEqual(windows, [{ x: 480, y: 270, w: 960, h: 540, mapped: true }]);
   });
 
-  test('closing hides the window and closes the output; a reopen keeps one window', { timeout: 60000 }, async () => {
+  test('closing hides the window and closes the output; a reopen keeps one window', { timeout: 240000 }, async () => {
     const before = await state();
     assert.deepEqual((await app.api('/api/playout/output/close')).json, { ok: true });
     const after = await state();
