@@ -152,7 +152,7 @@ describe('the designer stage and builds', { concurrency: true, timeout: 900000 }
     withApp(({ browser, page: url, dirs }) => withPage(browser, 'animated build', async (page) => {
       const pulsing = design([rect({ anims: [{ type: 'pulse' }] }), rect({ x: 400, fill: { type: 'solid', color: '#ff0000' } })], { name: 'Pulse', loop: 10 });
       await open(page, url, pulsing);
-      await page.locator('#dBuild', { hasText: 'Build animated ribbon' }).click();
+      await page.locator('#dBuild', { hasText: 'Build animated ribbon' }).click({ noWaitAfter: true });
       const clip = await builtClip(page, 'Animated, from the Designer');
       assert.equal(path.basename(clip), 'Pulse_animated.mov');
       const s = probe(clip);
@@ -199,7 +199,7 @@ describe('the designer stage and builds', { concurrency: true, timeout: 900000 }
   test('a 100 px tile with 100 moves in 10 s builds "_scroll" on the stream road instead of failing', () =>
     withApp(({ browser, page: url }) => withPage(browser, 'fast scroll', async (page) => {
       await open(page, url, design([rect({ x: 0, w: 50 })], { name: 'Fast', w: 100, mode: 'scrolling', loop: 10, moves: 100 }));
-      await page.locator('#dBuild').click();
+      await page.locator('#dBuild').click({ noWaitAfter: true });
       const clip = await builtClip(page, 'Animated, from the Designer');
       assert.equal(path.basename(clip), 'Fast_scroll.mov');
       assert.equal(probe(clip).nb_read_frames, '500');
