@@ -109,10 +109,15 @@ describe('the designer in motion', { concurrency: true, timeout: 120000 }, () =>
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('Enter');
-      await page.locator('#dFxCard strong', { hasText: 'Fade out to a colour' }).waitFor();
+      // The moment shown when the effect's card appears, read in the page: on a busy machine the
+      // 30 s clip may have wrapped by the time a later read from here comes.
+      const shownText = await page.waitForFunction(() => {
+        const card = document.querySelector('#dFxCard strong');
+        return card?.textContent.includes('Fade out to a colour') && document.querySelector('#dTimeText').textContent;
+      }, null, { polling: 'raf', timeout: 30000 });
+      const shown = Number((await shownText.jsonValue()).split(' ')[0]);
       await until(async () => (await stored()).fx?.length === 1, 'the effect to be stored');
       assert.deepEqual((await stored()).fx, [{ type: 'fadeout', start: 29, dur: 1 }]);
-      const shown = Number((await page.locator('#dTimeText').textContent()).split(' ')[0]);
       assert.ok(shown >= 28.6 && shown < 30, `the preview plays from near 29 s: ${shown}`);
       await page.locator('#dFxCard button', { hasText: 'Remove' }).click();
       await until(async () => (await stored()).fx.length === 0, 'the effect to go');
