@@ -9,18 +9,16 @@ import { describe, test } from 'node:test';
 import { typeInto, withPage } from './browser.mjs';
 import { designerBundle, openWithDesign } from './lib/designer.mjs';
 import { withApp } from './lib/inpage.mjs';
+import { loadedLimit, until } from './lib/wait.mjs';
 
 const stored = async (page) => JSON.parse(await page.evaluate(() => localStorage.getItem('mosaicor.design')));
 
 // Waits until the stored design passes the check (the autosave follows each edit within 300 ms).
-async function storedWhen(page, check, what) {
-  const since = Date.now();
-  for (;;) {
+function storedWhen(page, check, what) {
+  return until(what, async () => {
     const doc = await stored(page).catch(() => null);
-    if (doc && check(doc)) return doc;
-    assert.ok(Date.now() - since < 15000, `${what}: the stored design is ${JSON.stringify(doc?.layers?.map((l) => [l.x, l.y, l.w]))}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
+    return doc && check(doc) && doc;
+  }, loadedLimit);
 }
 
 const rect = (more = {}) => ({ type: 'shape', shape: 'rect', x: 100, y: 20, w: 100, h: 40, fill: { type: 'solid', color: '#ffffff' }, ...more });
@@ -188,12 +186,8 @@ describe('the designer stage and builds', { concurrency: true, timeout: 900000 }
       assert.equal(await page.locator('#dStop').isHidden(), true);
       assert.equal(await page.locator('#banner').isHidden(), true, 'no message');
       const folder = path.join(dirs.docs, 'Lumastrider Designs', 'Stopped');
-      const since = Date.now();
       // The cancelled clip's temporary file goes once its ffmpeg has ended.
-      while (fs.readdirSync(folder).some((f) => !f.endsWith('.ribbon.json'))) {
-        assert.ok(Date.now() - since < 30000, `left: ${fs.readdirSync(folder)}`);
-        await new Promise((r) => setTimeout(r, 100));
-      }
+      await until('the cancelled clip to go', () => fs.readdirSync(folder).every((f) => f.endsWith('.ribbon.json')), loadedLimit, 100);
     })));
 
   test('a 100 px tile with 100 moves in 10 s builds "_scroll" on the stream road instead of failing', () =>

@@ -10,6 +10,7 @@ import { describe, test } from 'node:test';
 import { typeInto, withPage } from './browser.mjs';
 import { designerBundle, openWithDesign } from './lib/designer.mjs';
 import { withApp } from './lib/inpage.mjs';
+import { loadedLimit, until as waitUntil } from './lib/wait.mjs';
 
 function ffmpeg(...args) {
   const r = spawnSync('ffmpeg', ['-v', 'error', '-y', ...args]);
@@ -27,16 +28,8 @@ async function pickTrack(page, file) {
   await (await chooser).setFiles(file);
 }
 
-// Waits until fn returns a truthy value, polling; the limit is generous for a busy machine.
-async function until(fn, what, limit = 30000) {
-  const since = Date.now();
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    assert.ok(Date.now() - since < limit, `timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+// Waits until fn returns a truthy value, with the limit of a busy machine.
+const until = (fn, what) => waitUntil(what, fn, loadedLimit, 100);
 
 const rect = { type: 'shape', shape: 'rect', x: 100, y: 10, w: 200, h: 60, fill: { type: 'solid', color: '#404040' } };
 
